@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "http/web_fetch.h"
+#include "modules/skins.h"
 
 namespace fernwick {
 
@@ -12,11 +13,16 @@ std::unique_ptr<AppState> app_state_init()
     return state;
 }
 
+void load_skin_engine(AppState& state)
+{
+    state.skin_module.load(carried_skin_engine());
+}
+
 void app_state_release(std::unique_ptr<AppState>& state)
 {
     if (!state)
         return;
-    state->skin_data.clear();
+    state->skin_data = platform::LowMemoryBytes();
     state->PictureUrlList.clear();
     state->uploader_id = Text();
     state->picture_count_text = Text();

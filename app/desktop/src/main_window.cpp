@@ -6,6 +6,7 @@
 #include "desktop/about_window.h"
 #include "desktop/artwork.h"
 #include "desktop/control_table.h"
+#include "modules/skins.h"
 #include "platform/ui/shell.h"
 
 namespace fernwick::desktop {
@@ -60,10 +61,9 @@ MainWindow::~MainWindow()
     workers_.stop_all();
 }
 
-// The skin step comes before the save folder once the program carries a skin
-// engine; today skin_module holds none, so there is nothing to apply.
 void MainWindow::main_window_created()
 {
+    apply_skin(state_.skin_module, state_.skin_data, 8, 1);
     const Text desktop = platform::ui::desktop_folder();
     const bool ends_in_slash = !desktop.empty() && desktop.view().back() == '/';
     window_.edit_box("编辑框2").set_text(desktop.empty() || ends_in_slash ? desktop : desktop + "/");

@@ -34,8 +34,7 @@ int run_program(int& argc, char** argv)
     std::unique_ptr<AppState> state = app_state_init();
     DownloadWorkers workers;
     ReleaseAtEnd release(state, workers);
-    // The skin engine would be mapped here; the program carries none yet, so
-    // skin_module stays empty.
+    load_skin_engine(*state);
     MainWindow main_window(*state, workers);
     main_window.window().show();
     return application.run();

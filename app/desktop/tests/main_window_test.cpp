@@ -74,6 +74,15 @@ TEST_F(MainWindowTest, StartsWithTheDesignTexts)
     EXPECT_TRUE(controls().picture_box("图片框1").has_picture());
 }
 
+// This build carries no skin engine it could run: the window keeps skin 8's
+// light form, as the engine would have been handed it, and calls nothing.
+TEST_F(MainWindowTest, CreationKeepsSkinEightInItsLightFormWithoutAnEngine)
+{
+    EXPECT_EQ(state->skin_module.module(), 0u);
+    ASSERT_EQ(state->skin_data.size(), 3687u);
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(state->skin_data.data()), 4), ".SHE");
+}
+
 TEST_F(MainWindowTest, PastingASpaceAddressIdentifiesTheUploader)
 {
     service.set_album({2, 1});

@@ -8,6 +8,8 @@
 #include "inflate/inflater.h"
 #include "modules/memory_library.h"
 #include "platform/list.h"
+#include "platform/low_memory.h"
+#include "platform/native_services.h"
 #include "platform/text.h"
 
 namespace fernwick {
@@ -17,13 +19,17 @@ struct AppState {
     Text uploader_id;            // decimal digits only, possibly empty
     Text picture_count_text;     // the number of pictures of the last discovery
     Inflater inflater;           // decodes compressed response bodies
-    MemoryLibrary skin_module;   // the skin engine, when one is mapped
-    ByteBuffer skin_data;        // the copy of the skin handed to the skin engine
+    MemoryLibrary skin_module{platform::native_module_services()};  // the skin engine, when one is mapped
+    platform::LowMemoryBytes skin_data;  // the copy of the skin handed to the skin engine
 };
 
 // Creates the state: empty list and texts, and an inflater that is
 // initialised at once and used by every request from then on.
 std::unique_ptr<AppState> app_state_init();
+
+// Maps the carried skin engine into skin_module; the result is not needed,
+// since applying a skin without an engine calls nothing.
+void load_skin_engine(AppState& state);
 
 // Releases the state in its fixed order: the skin copy, the skin holder (the
 // module itself stays mapped), the picture list, the two texts, and last the

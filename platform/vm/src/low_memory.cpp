@@ -58,16 +58,16 @@ bool below_limit(const void* start, std::size_t length)
     return reinterpret_cast<std::uintptr_t>(start) + length <= kAddressLimit;
 }
 
-void* map_at(Address preferred, std::size_t length)
+void* map_at(Address address, std::size_t length)
 {
-    if (preferred % page_size() != 0 || preferred + std::uint64_t{length} > kAddressLimit)
+    if (address % page_size() != 0 || address + std::uint64_t{length} > kAddressLimit)
         return nullptr;
-    void* start = mmap(at(preferred), length, PROT_READ | PROT_WRITE,
+    void* start = mmap(at(address), length, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
     if (start == MAP_FAILED)
         return nullptr;
     // A kernel that does not know MAP_FIXED_NOREPLACE takes the address as a hint only.
-    if (start != at(preferred)) {
+    if (start != at(address)) {
         munmap(start, length);
         return nullptr;
     }
@@ -88,14 +88,12 @@ void* map_anywhere(std::size_t length)
 
 } // namespace
 
-Address allocate_low_memory(Address preferred, std::uint32_t size)
+Address allocate_low_memory(Address address, std::uint32_t size)
 {
     if (size == 0)
         return 0;
     const std::size_t length = (std::size_t{size} + page_size() - 1) / page_size() * page_size();
-    void* start = preferred != 0 ? map_at(preferred, length) : nullptr;
-    if (start == nullptr)
-        start = map_anywhere(length);
+    void* start = address != 0 ? map_at(address, length) : map_anywhere(length);
     if (start == nullptr)
         return 0;
     const Address base = address_of(start);

@@ -173,7 +173,7 @@ const LoadedModuleEntry* ServicesThroughKernel32::loaded_modules()
 
 std::uint32_t ServicesThroughKernel32::call(Address function, std::span<const std::uint32_t> arguments)
 {
-    const std::optional<Service> service = kernel32_.service_at(function);
+    const std::optional<Service> service = service_at(function);
     return service ? call_service(*this, *service, arguments) : 0;
 }
 

@@ -33,16 +33,18 @@ TEST(LowMemory, AFreePreferredAddressIsTakenAndTheBlockIsZeroFilledAndWritable)
     EXPECT_EQ(load_u16(bytes + 0x3000 - 2), 0xC3D4u);
 }
 
-TEST(LowMemory, ATakenOrUnusablePreferredAddressGivesAnotherBlockBelow4GiB)
+TEST(LowMemory, ATakenOrUnusableAddressGivesNothingAndAddressZeroGivesAnyFreeBlock)
 {
     const Block first(allocate_low_memory(kPreferred, 0x1000));
     ASSERT_EQ(first.base(), kPreferred);
-    for (const Address preferred : {kPreferred, kPreferred + 0x123, Address{0}, Address{0xFFFFF000}}) {
-        const Block other(allocate_low_memory(preferred, 0x2000));
-        ASSERT_NE(other.base(), 0u) << preferred;
-        EXPECT_NE(other.base(), kPreferred);
-        EXPECT_EQ(at(other.base())[0x1FFF], 0);
-    }
+    EXPECT_EQ(allocate_low_memory(kPreferred, 0x2000), 0u) << "taken";
+    EXPECT_EQ(allocate_low_memory(kPreferred - 0x1000, 0x2000), 0u) << "overlaps a taken block";
+    EXPECT_EQ(allocate_low_memory(kPreferred + 0x123, 0x2000), 0u) << "not at a page boundary";
+    EXPECT_EQ(allocate_low_memory(0xFFFFF000, 0x2000), 0u) << "would end above 4 GiB";
+    const Block other(allocate_low_memory(0, 0x2000));
+    ASSERT_NE(other.base(), 0u);
+    EXPECT_LT(std::uint64_t{other.base()} + 0x2000, std::uint64_t{1} << 32);
+    EXPECT_EQ(at(other.base())[0x1FFF], 0);
 }
 
 TEST(LowMemory, OnlyBlocksGivenOutAreReleasedAndOnlyOnce)

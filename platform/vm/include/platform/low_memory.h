@@ -12,9 +12,9 @@
 
 namespace fernwick::platform {
 
-// A block of `size` bytes at `preferred` when that range is free, anywhere
-// below 4 GiB when it is not or `preferred` is 0; 0 when none can be had.
-Address allocate_low_memory(Address preferred, std::uint32_t size);
+// A block of `size` bytes at `address` when that range is free, or anywhere
+// below 4 GiB when `address` is 0; 0 when no such block can be had.
+Address allocate_low_memory(Address address, std::uint32_t size);
 // Releases a block that allocate_low_memory gave out; false for any other address.
 bool release_low_memory(Address base);
 

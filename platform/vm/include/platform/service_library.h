@@ -54,6 +54,7 @@ public:
     std::uint32_t call(Address function, std::span<const std::uint32_t> arguments) override;
 
     Address kernel32_base() const { return kernel32_.base(); }
+    std::optional<Service> service_at(Address function) const { return kernel32_.service_at(function); }
 
 private:
     std::u16string module_name_;

@@ -1,0 +1,21 @@
+# fernwick_embed_files(OUTPUT SOURCE INCLUDE HEADER NAMESPACE NS FILES function:path ...)
+# Writes SOURCE, which defines for each entry a function
+#   std::span<const std::uint8_t> function()
+# returning the bytes of the file at path, as they were when the build was
+# configured (a change of any file configures again). HEADER declares them.
+function(fernwick_embed_files)
+  cmake_parse_arguments(ARG "" "OUTPUT;INCLUDE;NAMESPACE" "FILES" ${ARGN})
+  set(text "// Made from data files when the build is configured.\n#include \"${ARG_INCLUDE}\"\n\nnamespace ${ARG_NAMESPACE} {\n")
+  foreach(entry ${ARG_FILES})
+    string(REPLACE ":" ";" entry "${entry}")
+    list(GET entry 0 function)
+    list(GET entry 1 path)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(READ ${path} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND text "\nstd::span<const std::uint8_t> ${function}()\n{\n    static const std::uint8_t bytes[] = {${bytes}};\n    return bytes;\n}\n")
+  endforeach()
+  string(APPEND text "\n} // namespace ${ARG_NAMESPACE}\n")
+  file(WRITE ${ARG_OUTPUT}.new "${text}")
+  file(COPY_FILE ${ARG_OUTPUT}.new ${ARG_OUTPUT} ONLY_IF_DIFFERENT)
+endfunction()
