@@ -3,6 +3,7 @@
 #include "album_commands.h"
 #include "fetch_command.h"
 #include "json_command.h"
+#include "module_command.h"
 
 namespace fernwick::cli {
 
@@ -14,6 +15,7 @@ std::span<const Command> commands()
         list_command(),
         download_command(),
         fetch_command(),
+        module_command(),
     };
     return all;
 }

@@ -1,5 +1,7 @@
 #include "platform/inspection_services.h"
 
+#include <utility>
+
 #include "platform/low_memory.h"
 
 namespace fernwick::platform {
@@ -26,14 +28,31 @@ std::string text_at(Address address)
     return reinterpret_cast<const char*>(at(address));
 }
 
+InspectionServices::~InspectionServices()
+{
+    for (const auto& [base, size] : blocks_)
+        release_low_memory(base);
+}
+
+std::uint32_t InspectionServices::block_size(Address base) const
+{
+    const auto found = blocks_.find(base);
+    return found == blocks_.end() ? 0 : found->second;
+}
+
 Address InspectionServices::VirtualAlloc(Address address, std::uint32_t size, std::uint32_t, std::uint32_t)
 {
-    return allocate_low_memory(address, size);
+    if (address != 0 && preferred_base_ != 0)
+        address = std::exchange(preferred_base_, 0);
+    const Address base = allocate_low_memory(address, size);
+    if (base != 0)
+        blocks_[base] = size;
+    return base;
 }
 
 std::uint32_t InspectionServices::VirtualFree(Address base, std::uint32_t, std::uint32_t)
 {
-    return release_low_memory(base) ? 1 : 0;
+    return blocks_.erase(base) != 0 && release_low_memory(base) ? 1 : 0;
 }
 
 Address InspectionServices::LoadLibraryA(Address name)

@@ -4,7 +4,8 @@
 // low memory, kernel32's services offered the Windows way, every library
 // the image imports "loaded" under a handle of its own, every import bound
 // to a distinct placeholder address, and entry points reported as having
-// succeeded without being called.
+// succeeded without being called. A base of the caller's choosing can take
+// the place of the one an image prefers.
 
 #include <map>
 #include <string>
@@ -17,6 +18,12 @@ namespace fernwick::platform {
 class InspectionServices : public ServicesThroughKernel32 {
 public:
     using ServicesThroughKernel32::ServicesThroughKernel32;
+    ~InspectionServices() override;
+
+    // Serves the first allocation at a given address at `base` instead.
+    void prefer_base(Address base) { preferred_base_ = base; }
+    // The length of a block given out and not yet freed; 0 for any other address.
+    std::uint32_t block_size(Address base) const;
 
     Address VirtualAlloc(Address address, std::uint32_t size, std::uint32_t allocation_type,
                          std::uint32_t protection) override;
@@ -29,6 +36,8 @@ public:
                                    std::uint32_t reserved) override;
 
 private:
+    Address preferred_base_ = 0;
+    std::map<Address, std::uint32_t> blocks_;                            // by base, with their sizes
     std::map<std::string, Address> handles_;                             // by library name
     std::map<std::pair<Address, std::string>, Address> placeholders_;    // by handle and import
 };
