@@ -63,15 +63,20 @@ std::uint32_t RecordingServices::VirtualFree(platform::Address base, std::uint32
     return platform::release_low_memory(base) ? 1 : 0;
 }
 
+platform::Address RecordingServices::handle_of(const std::string& name) const
+{
+    for (const auto& [handle, library] : libraries_) {
+        if (library.name == name)
+            return handle;
+    }
+    return 0;
+}
+
 platform::Address RecordingServices::LoadLibraryA(platform::Address name)
 {
     const std::string text = platform::text_at(name);
     calls.push_back("LoadLibraryA " + text);
-    for (const auto& [handle, library] : libraries_) {
-        if (library.name == text)
-            return handle;
-    }
-    return 0;
+    return handle_of(text);
 }
 
 platform::Address RecordingServices::GetProcAddress(platform::Address module, platform::Address name_or_ordinal)
@@ -90,11 +95,7 @@ platform::Address RecordingServices::GetModuleHandleA(platform::Address name)
 {
     const std::string text = platform::text_at(name);
     calls.push_back("GetModuleHandleA " + text);
-    for (const auto& [handle, library] : libraries_) {
-        if (library.name == text)
-            return handle;
-    }
-    return 0;
+    return handle_of(text);
 }
 
 std::uint32_t RecordingServices::FreeLibrary(platform::Address module)

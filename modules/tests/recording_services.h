@@ -61,6 +61,7 @@ private:
         std::map<std::string, platform::Address> exports;
     };
     std::string library_name(platform::Address handle) const;
+    platform::Address handle_of(const std::string& name) const;
 
     std::map<platform::Address, Library> libraries_;      // by handle
     std::map<platform::Address, std::uint32_t> blocks_;   // by base, with their sizes

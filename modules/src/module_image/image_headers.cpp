@@ -70,7 +70,8 @@ std::optional<std::uint32_t> mapped_image_size(const platform::ByteView& bytes, 
             std::uint64_t{section.virtual_address} + std::max(section.virtual_size, section.raw_size);
         size = std::max(size, (end + alignment - 1) / alignment * alignment);
     }
-    if (size == 0 || size >= kLimit32)
+    // The headers are copied to the start of the block; an image too small for them is malformed.
+    if (size < headers.header_bytes || size >= kLimit32)
         return std::nullopt;
     return static_cast<std::uint32_t>(size);
 }
