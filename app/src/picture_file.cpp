@@ -36,8 +36,10 @@ void write_picture_file(const Text& path, const ByteBuffer& bytes)
     if (descriptor < 0)
         return;
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-        if (::ftruncate(descriptor, 0) == 0)
-            write_all(descriptor, bytes);
+        // A picture cut short (a full disk) would pass for a whole one; it is
+        // emptied instead, as the file of a failed download is.
+        if (::ftruncate(descriptor, 0) == 0 && !write_all(descriptor, bytes))
+            static_cast<void>(::ftruncate(descriptor, 0));
         ::flock(descriptor, LOCK_UN);
     }
     ::close(descriptor);

@@ -114,9 +114,17 @@ ByteBuffer Inflater::decode(const ByteBuffer& body, Framing framing) const
             total += produced;
             if (total > kMaxDecodedBytes)
                 return {};
-            if (rc == Z_STREAM_END)
-                return ByteBuffer(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(total));
+            if (rc == Z_STREAM_END) {
+                output.resize(total); // in place: a copy would briefly double the memory held
+                return output;
+            }
             if (produced == offered) {
+                // Doubling past the limit would hold the old and the new buffer at once,
+                // twice the limit; the last growth goes straight to the limit and a step.
+                if (output.size() == output.capacity()) {
+                    const std::size_t doubled = 2 * output.capacity();
+                    output.reserve(doubled >= kMaxDecodedBytes ? kMaxDecodedBytes + kGrowthStep : doubled);
+                }
                 output.resize(output.size() + kGrowthStep);
                 offered = kGrowthStep;
             } else {

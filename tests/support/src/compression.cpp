@@ -26,11 +26,12 @@ public:
             throw std::runtime_error("deflateSetDictionary failed");
     }
 
-    void feed(const ByteBuffer& data, bool last)
+    // `flush` is one of zlib's: Z_NO_FLUSH, Z_FULL_FLUSH or Z_FINISH.
+    void feed(const ByteBuffer& data, int flush)
     {
         stream_.next_in = const_cast<Bytef*>(data.data());
         stream_.avail_in = static_cast<uInt>(data.size());
-        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        const bool last = flush == Z_FINISH;
         int rc = Z_OK;
         do {
             Bytef chunk[16384];
@@ -50,6 +51,12 @@ private:
     ByteBuffer out_;
 };
 
+void append_little_endian(ByteBuffer& bytes, uLong value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
 } // namespace
 
 ByteBuffer compress(const ByteBuffer& data, int window_bits, const ByteBuffer& dictionary)
@@ -57,20 +64,36 @@ ByteBuffer compress(const ByteBuffer& data, int window_bits, const ByteBuffer& d
     Deflater deflater(window_bits, Z_BEST_COMPRESSION);
     if (!dictionary.empty())
         deflater.set_dictionary(dictionary);
-    deflater.feed(data, true);
+    deflater.feed(data, Z_FINISH);
     return deflater.output();
 }
 
 ByteBuffer gzip_of_zeros(std::size_t count)
 {
-    Deflater deflater(kGzip, Z_BEST_SPEED);
-    const ByteBuffer zeros(std::size_t{1} << 20);
-    while (count > zeros.size()) {
-        deflater.feed(zeros, false);
-        count -= zeros.size();
+    // A mebibyte of zeros compressed with a full flush ends on a byte boundary
+    // and refers to nothing before it, so its deflate blocks repeated stand for
+    // any number of mebibytes; compressing gigabytes one by one would take seconds.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const ByteBuffer zeros(kPiece);
+    Deflater pieces(kRawDeflate, Z_BEST_COMPRESSION);
+    pieces.feed(zeros, Z_FULL_FLUSH);
+    const ByteBuffer piece = pieces.output();
+    Deflater rest(kRawDeflate, Z_BEST_COMPRESSION);
+    rest.feed(ByteBuffer(count % kPiece), Z_FINISH);
+
+    ByteBuffer gzip = {0x1F, 0x8B, Z_DEFLATED, 0, 0, 0, 0, 0, 0, 3}; // no name, no time, made on Unix
+    const uLong piece_crc = crc32(0, zeros.data(), static_cast<uInt>(kPiece));
+    uLong crc = crc32(0, Z_NULL, 0);
+    for (std::size_t i = 0; i < count / kPiece; ++i) {
+        gzip.insert(gzip.end(), piece.begin(), piece.end());
+        crc = crc32_combine(crc, piece_crc, static_cast<z_off_t>(kPiece));
     }
-    deflater.feed(ByteBuffer(count), true);
-    return deflater.output();
+    gzip.insert(gzip.end(), rest.output().begin(), rest.output().end());
+    crc = crc32_combine(crc, crc32(0, zeros.data(), static_cast<uInt>(count % kPiece)),
+                        static_cast<z_off_t>(count % kPiece));
+    append_little_endian(gzip, crc);
+    append_little_endian(gzip, static_cast<uLong>(count & 0xFFFFFFFF)); // the length modulo 2^32
+    return gzip;
 }
 
 ByteBuffer sample_bytes(std::size_t count)

@@ -119,6 +119,15 @@ void Connection::drain()
     }
 }
 
+bool Connection::pause(int milliseconds) const
+{
+    pollfd stop{stop_.fd(), POLLIN, 0};
+    int result;
+    while ((result = poll(&stop, 1, milliseconds)) < 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
 bool Connection::wait(short events) const
 {
     pollfd watched[2] = {{fd_, events, 0}, {stop_.fd(), POLLIN, 0}};

@@ -41,6 +41,8 @@ public:
     bool write_all(std::string_view bytes);
     // Discards whatever arrives until the peer closes or the server stops.
     void drain();
+    // Lets that many milliseconds pass without a byte; false when the server stops first.
+    bool pause(int milliseconds) const;
     // Makes the close abortive: the peer sees a reset instead of an orderly end.
     void reset_on_close() { reset_ = true; }
 

@@ -69,7 +69,7 @@ struct TestForwardProxy::Log {
 TestForwardProxy::TestForwardProxy() : log_(std::make_shared<Log>())
 {
     listener_ = std::make_unique<Listener>(
-        false, [log = log_](Connection& client, int number, const StopSignal& stop) {
+        std::nullopt, [log = log_](Connection& client, int number, const StopSignal& stop) {
             std::string pending;
             std::optional<RecordedRequest> request = read_request(client, pending);
             if (!request)

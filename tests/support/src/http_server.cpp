@@ -5,12 +5,26 @@
 
 #include "listener.h"
 #include "request_reader.h"
+#include "test_support/tls_fixtures.h"
 
 namespace fernwick::testing_support {
 
 namespace {
 
 const ScriptedResponse kNotFound{"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", Ending::close};
+
+std::optional<TlsIdentity> tls_identity(TestHttpServer::Security security)
+{
+    switch (security) {
+    case TestHttpServer::Security::plain:
+        break;
+    case TestHttpServer::Security::tls:
+        return TlsIdentity{test_server_certificate_file(), test_server_key_file()};
+    case TestHttpServer::Security::tls_self_signed:
+        return TlsIdentity{self_signed_certificate_file(), self_signed_key_file()};
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -44,13 +58,17 @@ std::string http_response(std::string_view status_line, const std::vector<std::s
 TestHttpServer::TestHttpServer(Security security) : script_(std::make_shared<Script>()), security_(security)
 {
     listener_ = std::make_unique<Listener>(
-        security == Security::tls, [script = script_](Connection& connection, int number, const StopSignal&) {
+        tls_identity(security), [script = script_](Connection& connection, int number, const StopSignal&) {
             std::string pending;
             while (std::optional<RecordedRequest> request = read_request(connection, pending)) {
                 request->connection = number;
                 const ScriptedResponse response = script->record(std::move(*request));
                 if (!connection.write_all(response.bytes))
                     return;
+                for (const DelayedPiece& piece : response.later) {
+                    if (!connection.pause(piece.delay_milliseconds) || !connection.write_all(piece.bytes))
+                        return;
+                }
                 switch (response.ending) {
                 case Ending::keep_alive:
                     continue;
@@ -76,7 +94,7 @@ int TestHttpServer::port() const
 
 std::string TestHttpServer::url(std::string_view path) const
 {
-    return (security_ == Security::tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) +
+    return (security_ == Security::plain ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(port()) +
            std::string(path);
 }
 

@@ -9,31 +9,29 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "test_support/tls_fixtures.h"
-
 namespace fernwick::testing_support {
 
 namespace {
 
-SSL_CTX* server_tls_context()
+SSL_CTX* server_tls_context(const TlsIdentity& identity)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (context == nullptr || SSL_CTX_use_certificate_chain_file(context, test_server_certificate_file().c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(context, test_server_key_file().c_str(), SSL_FILETYPE_PEM) != 1) {
+    if (context == nullptr || SSL_CTX_use_certificate_chain_file(context, identity.certificate_file.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, identity.key_file.c_str(), SSL_FILETYPE_PEM) != 1) {
         SSL_CTX_free(context);
-        throw std::runtime_error("cannot load the test server certificate");
+        throw std::runtime_error("cannot load the server certificate " + identity.certificate_file);
     }
     return context;
 }
 
 } // namespace
 
-Listener::Listener(bool tls, Serve serve) : serve_(std::move(serve))
+Listener::Listener(std::optional<TlsIdentity> tls, Serve serve) : serve_(std::move(serve))
 {
     // A client that leaves early must not end the test process when a TLS write hits its closed socket.
     std::signal(SIGPIPE, SIG_IGN);
     if (tls)
-        tls_.reset(server_tls_context());
+        tls_.reset(server_tls_context(*tls));
 
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address{};

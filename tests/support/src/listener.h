@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,14 +17,20 @@
 
 namespace fernwick::testing_support {
 
+// The certificate chain and key a TLS listener presents, as PEM files.
+struct TlsIdentity {
+    std::string certificate_file;
+    std::string key_file;
+};
+
 class Listener {
 public:
     // `number` counts accepted connections from 1; `stop` ends the waits of
     // any further socket the serving code opens.
     using Serve = std::function<void(Connection& connection, int number, const StopSignal& stop)>;
 
-    // With `tls` the connections speak TLS with the test server certificate.
-    Listener(bool tls, Serve serve);
+    // With `tls` the connections speak TLS and present that identity.
+    Listener(std::optional<TlsIdentity> tls, Serve serve);
     // Stops accepting, ends every connection's waits and joins the threads.
     ~Listener();
     Listener(const Listener&) = delete;

@@ -17,4 +17,14 @@ std::string test_server_key_file()
     return FERNWICK_TEST_FIXTURES_DIR "/test-server.key";
 }
 
+std::string self_signed_certificate_file()
+{
+    return FERNWICK_TEST_FIXTURES_DIR "/self-signed.pem";
+}
+
+std::string self_signed_key_file()
+{
+    return FERNWICK_TEST_FIXTURES_DIR "/self-signed.key";
+}
+
 } // namespace fernwick::testing_support

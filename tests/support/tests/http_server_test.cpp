@@ -17,17 +17,27 @@
 namespace fernwick::testing_support {
 namespace {
 
-// Sends `request` on a fresh connection and returns everything received until the server closes.
-std::string converse(int port, const std::string& request)
+// A socket connected to the port on 127.0.0.1; -1 when the connection fails.
+int connected_socket(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends `request` on a fresh connection and returns everything received until the server closes.
+std::string converse(int port, const std::string& request)
+{
+    const int fd = connected_socket(port);
     std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    if (fd >= 0 && send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
         char buffer[4096];
         ssize_t count;
         while ((count = recv(fd, buffer, sizeof buffer, 0)) > 0)
@@ -81,17 +91,35 @@ TEST(TestHttpServer, StopsWhileAConnectionIsHeldOpen)
 {
     auto server = std::make_unique<TestHttpServer>();
     server->respond("/hold", {"HTTP/1.1 200 OK\r\n", Ending::hold_open});
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(server->port()));
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = connected_socket(server->port());
+    ASSERT_GE(fd, 0);
     const std::string request = "GET /hold HTTP/1.1\r\n\r\n";
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     char buffer[64];
     EXPECT_GT(recv(fd, buffer, sizeof buffer, 0), 0);
     server.reset(); // must return although the client never leaves
+    EXPECT_EQ(recv(fd, buffer, sizeof buffer, 0), 0);
+    close(fd);
+}
+
+TEST(TestHttpServer, SendsDelayedPiecesInTurnBeforeTheEnding)
+{
+    TestHttpServer server;
+    server.respond("/slow", {"HTTP/1.1 200 OK\r\n", Ending::close, {{20, "Content-Length: 2\r\n"}, {20, "\r\nok"}}});
+    EXPECT_EQ(converse(server.port(), "GET /slow HTTP/1.1\r\n\r\n"), "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+}
+
+TEST(TestHttpServer, StopsDuringADelayWithoutSendingTheRest)
+{
+    auto server = std::make_unique<TestHttpServer>();
+    server->respond("/stall", {"HTTP/1.1 200 OK\r\n", Ending::close, {{60 * 60 * 1000, "never sent"}}});
+    const int fd = connected_socket(server->port());
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET /stall HTTP/1.1\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buffer[64];
+    EXPECT_GT(recv(fd, buffer, sizeof buffer, 0), 0);
+    server.reset(); // must return long before the delay is over
     EXPECT_EQ(recv(fd, buffer, sizeof buffer, 0), 0);
     close(fd);
 }

@@ -35,9 +35,16 @@ enum class Ending {
     reset,      // closes abortively, so the client sees a reset connection
 };
 
+// Bytes sent after the server has kept silent for a while.
+struct DelayedPiece {
+    int delay_milliseconds = 0;
+    std::string bytes;
+};
+
 struct ScriptedResponse {
     std::string bytes; // sent as written: status line, header lines, blank line, body
     Ending ending = Ending::close;
+    std::vector<DelayedPiece> later = {}; // sent in turn after `bytes`, before the ending
 };
 
 // A response with the given status line and header lines, a Content-Length
@@ -49,8 +56,9 @@ class Listener;
 
 class TestHttpServer {
 public:
-    enum class Security { plain, tls };
-    // Listens at once; stops when destroyed. TLS uses the test server certificate (test_ca_file()).
+    enum class Security { plain, tls, tls_self_signed };
+    // Listens at once; stops when destroyed. TLS uses the test server certificate (test_ca_file()),
+    // or with tls_self_signed a certificate that is its own issuer and that no test trusts.
     explicit TestHttpServer(Security security = Security::plain);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;

@@ -1,0 +1,156 @@
+// A download into a save folder that cannot take the pictures (missing,
+// read-only, full): the run skips what it cannot write, keeps no picture
+// half-written, ends as usual and touches nothing beside the folder. The
+// read-only and full folders are real file systems mounted for the test,
+// since permissions do not stop the root user the tests run as in CI.
+
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/download.h"
+#include "app/identification.h"
+#include "download_run.h"
+#include "fake_service.h"
+#include "recording_view.h"
+#include "test_support/scratch_folder.h"
+
+namespace fernwick {
+namespace {
+
+using app_testing::FakeService;
+using testing_support::http_response;
+namespace fs = std::filesystem;
+
+// Each picture takes 40 KiB, so a 64 KiB file system holds the first one whole and not the second.
+std::string large_picture(int number)
+{
+    return std::string(40 * 1024, static_cast<char>('a' + number));
+}
+
+enum class Folder { missing, read_only, full };
+
+struct SaveFolderCase {
+    std::string name;
+    Folder folder;
+    // The folder's files afterwards and the picture each holds (0: empty);
+    // nothing when the folder must not exist.
+    std::optional<std::map<std::string, int>> files;
+};
+
+void PrintTo(const SaveFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string case_name(const testing::TestParamInfo<SaveFolderCase>& info)
+{
+    return info.param.name;
+}
+
+// A tmpfs mounted on a folder for the test's length.
+class TmpfsMount {
+public:
+    TmpfsMount(const fs::path& folder, bool read_only, const char* size)
+        : folder_(folder), mounted_(::mount("tmpfs", folder.c_str(), "tmpfs", read_only ? MS_RDONLY : 0,
+                                            (std::string("size=") + size).c_str()) == 0),
+          error_(mounted_ ? 0 : errno)
+    {
+    }
+    ~TmpfsMount()
+    {
+        if (mounted_ && ::umount2(folder_.c_str(), 0) != 0)
+            ::umount2(folder_.c_str(), MNT_DETACH); // a file still open: let it go once closed
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    int error() const { return error_; }
+
+private:
+    fs::path folder_;
+    bool mounted_;
+    int error_;
+};
+
+class UnusableSaveFolder : public testing::TestWithParam<SaveFolderCase> {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(parent.path() / "sibling.txt") << "left alone";
+        if (GetParam().folder != Folder::missing) {
+            fs::create_directory(album);
+            const bool read_only = GetParam().folder == Folder::read_only;
+            mount = std::make_unique<TmpfsMount>(album, read_only, read_only ? "1m" : "64k");
+            if (!mount->mounted())
+                GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root or CAP_SYS_ADMIN): "
+                             << std::strerror(mount->error());
+        }
+        parent_names = parent.names();
+        parent_time = fs::last_write_time(parent.path());
+        service.set_album({3});
+        for (int number = 1; number <= 3; ++number)
+            service.set_picture(number, {http_response("HTTP/1.1 200 OK", {}, large_picture(number))});
+    }
+    ~UnusableSaveFolder() override
+    {
+        workers.stop_all();
+        app_state_release(state);
+    }
+
+    testing_support::ScratchFolder parent;
+    const fs::path album = parent.path() / "album";
+    std::unique_ptr<TmpfsMount> mount; // unmounted before the scratch folder goes
+    std::vector<std::string> parent_names;
+    fs::file_time_type parent_time;
+    FakeService service;
+    std::unique_ptr<AppState> state = app_state_init();
+    testing_support::RecordingView view{"https://space.bilibili.com/777", Text(album.string())};
+    DownloadWorkers workers;
+};
+
+TEST_P(UnusableSaveFolder, SkipsWhatItCannotWriteAndTouchesNothingElse)
+{
+    identify_uploader(*state, view);
+    start_download(*state, view, workers);
+    ASSERT_TRUE(app_testing::ends_within_a_minute([this] { workers.wait_all(); }));
+
+    const Text finished = "下载完毕  3";
+    EXPECT_EQ(view.values_of(Control::标签3).back(), finished);
+    const std::optional<std::map<std::string, int>>& expected = GetParam().files;
+    if (!expected) {
+        EXPECT_FALSE(fs::exists(album));
+    } else {
+        std::vector<std::string> expected_names;
+        for (const auto& [name, picture] : *expected) {
+            expected_names.push_back(name);
+            EXPECT_TRUE(parent.content("album" / fs::path(name)) == (picture ? large_picture(picture) : ""))
+                << name << " holds " << parent.content("album" / fs::path(name)).size() << " bytes";
+        }
+        EXPECT_EQ(parent.names("album"), expected_names);
+    }
+    EXPECT_EQ(parent.content("sibling.txt"), "left alone");
+    EXPECT_EQ(parent.names(), parent_names);
+    EXPECT_TRUE(fs::last_write_time(parent.path()) == parent_time) << "the parent folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnusableSaveFolder, testing::Values(
+    SaveFolderCase{"missing", Folder::missing, std::nullopt},
+    SaveFolderCase{"read_only", Folder::read_only, std::map<std::string, int>{}},
+    // The pictures that do not fit are left empty, as a failed download is, never cut short.
+    SaveFolderCase{"full", Folder::full, std::map<std::string, int>{{"1.jpg", 1}, {"2.jpg", 0}, {"3.jpg", 0}}}),
+    case_name);
+
+} // namespace
+} // namespace fernwick
