@@ -29,6 +29,29 @@ void FakeService::set_profile(const std::string& name_utf8)
 
 void FakeService::set_album(const std::vector<int>& pictures_per_post)
 {
+    set_api_response(kAlbumPath, {album_reply(pictures_per_post)});
+}
+
+void FakeService::set_album_on_kept_connections(int count)
+{
+    using testing_support::Ending;
+    pictures_.respond("/face.png", {http_response("HTTP/1.1 200 OK", {"Content-Type: image/png"}, "avatar"),
+                                    Ending::keep_alive});
+    set_api_response(kProfilePath, {reply(R"({"mid":12345,"name":"Fern","face":")" + pictures_.url("/face.png")
+                                          + R"("})"),
+                                    Ending::keep_alive});
+    set_api_response(kAlbumPath, {album_reply({count}), Ending::keep_alive});
+}
+
+void FakeService::set_large_album(int count)
+{
+    set_album({count});
+    for (int i = 1; i <= count; ++i)
+        set_picture(i, {http_response("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, large_picture_bytes(i))});
+}
+
+std::string FakeService::album_reply(const std::vector<int>& pictures_per_post)
+{
     std::string items;
     int number = 0;
     for (int count : pictures_per_post) {
@@ -46,7 +69,7 @@ void FakeService::set_album(const std::vector<int>& pictures_per_post)
         items += (items.empty() ? "" : ",") + std::string(R"({"doc_id":)") + std::to_string(number)
             + R"(,"title":"t","pictures":[)" + pictures + "]}";
     }
-    set_api_response(kAlbumPath, {reply(R"({"items":[)" + items + "]}")});
+    return reply(R"({"items":[)" + items + "]}");
 }
 
 void FakeService::set_api_response(const std::string& path, testing_support::ScriptedResponse response)
@@ -62,6 +85,14 @@ std::string FakeService::picture_url(int number) const
 std::string FakeService::picture_bytes(int number)
 {
     return "\xFF\xD8 picture " + std::to_string(number);
+}
+
+std::string FakeService::large_picture_bytes(int number)
+{
+    std::string bytes = picture_bytes(number) + "\n";
+    while (bytes.size() < 64 * 1024)
+        bytes += "row " + std::to_string(bytes.size()) + " of picture " + std::to_string(number) + "\n";
+    return bytes;
 }
 
 void FakeService::set_picture(int number, testing_support::ScriptedResponse response)

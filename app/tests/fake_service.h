@@ -24,12 +24,21 @@ public:
     // The album reply: one post per entry, each with that many pictures, whose
     // addresses are picture_url(1), picture_url(2), ... in album order.
     void set_album(const std::vector<int>& pictures_per_post);
+    // The profile, the avatar and an album of one post of `count` pictures,
+    // each on a connection kept open for the next request, so that many
+    // identifications in a row cost no new handshake each.
+    void set_album_on_kept_connections(int count);
+    // An album of one post whose pictures are served with large_picture_bytes.
+    void set_large_album(int count);
     // Any reply body (or a failure) for a path of the API server.
     void set_api_response(const std::string& path, testing_support::ScriptedResponse response);
 
     std::string picture_url(int number) const;
     // The bytes picture `number` is served with.
     static std::string picture_bytes(int number);
+    // Picture bytes that take many reads to fetch and more than a page to
+    // write, so that a torn or interleaved file shows in its content.
+    static std::string large_picture_bytes(int number);
     void set_picture(int number, testing_support::ScriptedResponse response);
 
     // The connect-to rules that send both API hosts to the fake service.
@@ -41,6 +50,9 @@ public:
     static std::string reply(const std::string& data_json);
 
 private:
+    // The album reply; pictures not served yet get picture_bytes.
+    std::string album_reply(const std::vector<int>& pictures_per_post);
+
     testing_support::TestHttpServer api_{testing_support::TestHttpServer::Security::tls};
     testing_support::TestHttpServer pictures_;
     testing_support::ScopedDiagnostics diagnostics_;

@@ -1,5 +1,7 @@
 #include "write_queue.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 namespace fernwick::platform::ui {
@@ -17,7 +19,15 @@ void WriteQueue::post(std::function<void()> write)
     if (on_gui_thread)
         run_pending();
     else if (ask_gui_thread)
-        QMetaObject::invokeMethod(this, [this] { run_pending(); }, Qt::QueuedConnection);
+        // A bare event rather than a queued call: the GUI thread then reads
+        // nothing this thread built except through the mutex, a hand-over
+        // the thread sanitizer can follow (Qt's own event lock it cannot).
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+void WriteQueue::customEvent(QEvent*)
+{
+    run_pending();
 }
 
 // One write at a time, so a write whose effect posts more writes (a changed

@@ -17,6 +17,10 @@ class WriteQueue : public QObject {
 public:
     void post(std::function<void()> write);
 
+protected:
+    // The request to run the queue, posted from another thread.
+    void customEvent(QEvent* event) override;
+
 private:
     void run_pending();
 
