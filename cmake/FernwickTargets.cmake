@@ -11,7 +11,10 @@ set(FERNWICK_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address;un
 # take texts only from their callers.
 function(fernwick_apply_settings target)
   cmake_parse_arguments(ARG "UTF8_LITERALS" "" "" ${ARGN})
-  if(ARG_UTF8_LITERALS)
+  # clang accepts no execution character set but UTF-8, so the clang build
+  # (the fuzz build) keeps its few non-ASCII literals UTF-8; of the routines
+  # it fuzzes only text_between depends on one, its double-quote marker.
+  if(ARG_UTF8_LITERALS OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(execution_charset UTF-8)
   else()
     set(execution_charset CP936)
@@ -45,11 +48,36 @@ function(fernwick_library name)
   endif()
 endfunction()
 
-# fernwick_test(NAME SOURCES ... [DEPENDS targets...])
+# fernwick_test(NAME SOURCES ... [DEPENDS targets...] [CONCURRENCY_TESTS gtest-filter])
+# The fuzz build (FERNWICK_FUZZ) has no GoogleTest and defines no tests.
+# CONCURRENCY_TESTS names the tests that run threads against each other; they
+# carry the CTest label `concurrency`, so a thread-sanitizer run can pick them.
 function(fernwick_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(FERNWICK_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CONCURRENCY_TESTS" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} fernwick_test_support GTest::gtest GTest::gtest_main)
   fernwick_apply_settings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_CONCURRENCY_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_CONCURRENCY_TESTS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_CONCURRENCY_TESTS}"
+                         PROPERTIES LABELS concurrency)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# fernwick_fuzzer(NAME SOURCES ... [DEPENDS targets...])
+# A libFuzzer program. The fuzz preset builds everything with
+# FERNWICK_SANITIZE=fuzzer-no-link;address;undefined, which instruments the
+# libraries; -fsanitize=fuzzer adds libFuzzer's main to the program.
+function(fernwick_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  fernwick_apply_settings(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

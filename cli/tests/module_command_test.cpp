@@ -48,6 +48,21 @@ TEST(ModuleCommand, FindsEveryExportOfARealZlibWhereObjdumpSaysItIs)
     EXPECT_EQ(result.out, wanted);
 }
 
+// Images the fuzzers found: a few kilobytes that map a block of a gigabyte
+// and claim millions of names; a name lookup used to walk them for seconds.
+TEST(ModuleCommand, ANameTableClaimingMillionsOfNamesFindsNothing)
+{
+    const std::string corpus = FERNWICK_FUZZ_CORPUS;
+    CliResult zlib = run_cli({"module", "map", corpus + "/module_image_fuzz/large_block_name_walk.dll", "--lookup",
+                              "inflate", "--lookup", "main_answer"});
+    EXPECT_EQ(zlib.status, 0) << zlib.err;
+    EXPECT_EQ(zlib.out.substr(zlib.out.find('\n') + 1), "inflate\t-\nmain_answer\t-\n");
+    CliResult skin = run_cli({"module", "map", "--loader", "skin",
+                              corpus + "/memory_library_fuzz/large_block_name_walk.dll", "--lookup", "SkinH_Attach"});
+    EXPECT_EQ(skin.status, 0) << skin.err;
+    EXPECT_EQ(skin.out.substr(skin.out.find('\n') + 1), "SkinH_Attach\t-\n");
+}
+
 TEST(ModuleCommand, RefusesWhatIsNoImageAndReportsUsageErrors)
 {
     TemporaryFile not_an_image("MZ but nothing more");

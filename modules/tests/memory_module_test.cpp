@@ -587,7 +587,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoryModuleDamagedExports, ::testing::Values(
     ExportDamageCase{"AddressOfNameOrdinals far outside", rva_u32(kExports + 36, 0xFFFFFFF0), false, true},
     // Every value then lies in the ordinal range, a name's address too.
     ExportDamageCase{"4294967295 functions", rva_u32(kExports + 20, 0xFFFFFFFF), false, true},
-    ExportDamageCase{"4294967295 names", rva_u32(kExports + 24, 0xFFFFFFFF), true, true},
+    // Name ordinals are 16 bits wide: a table claiming more names is damaged,
+    // and walking millions of them took seconds a lookup.
+    ExportDamageCase{"4294967295 names", rva_u32(kExports + 24, 0xFFFFFFFF), false, true},
+    ExportDamageCase{"65537 names", rva_u32(kExports + 24, 0x10001), false, true},
     ExportDamageCase{"every name far outside",
                      [](ByteBuffer& b) {
                          const std::uint32_t names = testing::get_rva_u32(b, kExports + 32);
