@@ -1,12 +1,12 @@
 // The skin engine's loader MemoryLibrary on arbitrary images, on the
-// inspection services (nothing of the image runs): load, then look exports
+// placeholder services (nothing of the image runs): load, then look exports
 // up by name and by decimal ordinal.
 
 #include <cstdint>
 
 #include "fuzz_input.h"
 #include "modules/memory_library.h"
-#include "platform/inspection_services.h"
+#include "platform/placeholder_services.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace fernwick;
     // The services release every block they gave out, including the mapped module's.
-    platform::InspectionServices services;
+    platform::PlaceholderServices services;
     MemoryLibrary library(services);
     if (!library.load(fuzz::buffer_of(fuzz::input_bytes(data, size))))
         return 0;

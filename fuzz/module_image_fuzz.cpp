@@ -1,4 +1,4 @@
-// The zlib module image loader on arbitrary images, on the inspection
+// The zlib module image loader on arbitrary images, on the placeholder
 // services (nothing of the image runs): map, look exports up by ordinal and
 // by a name in low memory, unmap.
 
@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "modules/memory_module.h"
-#include "platform/inspection_services.h"
+#include "platform/placeholder_services.h"
 #include "platform/low_memory.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr std::uint32_t kOrdinals[] = {1, 2, 3, 5, 19, 0xFFFF};
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace fernwick;
-    platform::InspectionServices services;
+    platform::PlaceholderServices services;
     // libFuzzer's inputs are far below 4 GiB.
     const MemoryModule module = map_module_image(services, data, static_cast<std::uint32_t>(size));
     if (module == 0)

@@ -8,7 +8,7 @@
 #include "files.h"
 #include "modules/memory_library.h"
 #include "modules/memory_module.h"
-#include "platform/inspection_services.h"
+#include "platform/placeholder_services.h"
 #include "platform/low_memory.h"
 #include "terminal.h"
 
@@ -87,14 +87,15 @@ std::optional<Request> parse_request(std::span<const std::string_view> arguments
             return std::nullopt;
         }
         const std::string_view value = takes_value ? arguments[++i] : std::string_view();
+        const std::optional<std::uint32_t> number = parse_hex(value);
         if (argument == "--loader" && (value == "zlib" || value == "skin")) {
             request.loader = value == "zlib" ? Loader::zlib : Loader::skin;
-        } else if (argument == "--base" && parse_hex(value)) {
-            request.base = parse_hex(value);
+        } else if (argument == "--base" && number) {
+            request.base = number;
         } else if (argument == "--lookup") {
             request.lookups.push_back(value);
-        } else if (argument == "--peek" && parse_hex(value)) {
-            request.peeks.push_back(*parse_hex(value));
+        } else if (argument == "--peek" && number) {
+            request.peeks.push_back(*number);
         } else if (takes_value) {
             problem = Text("bad value for ") + text_from_argument(argument) + ": " + text_from_argument(value);
             return std::nullopt;
@@ -126,7 +127,7 @@ int run(std::span<const std::string_view> arguments)
         return kExitFailure;
     }
 
-    platform::InspectionServices services;
+    platform::PlaceholderServices services;
     if (request->base)
         services.prefer_base(*request->base);
     MemoryLibrary library(services);

@@ -4,7 +4,7 @@
 
 namespace fernwick::cli {
 
-// fernwick-cli module map: maps a 32-bit DLL image on the inspection
+// fernwick-cli module map: maps a 32-bit DLL image on the placeholder
 // services and shows where its exports and words lie.
 Command module_command();
 

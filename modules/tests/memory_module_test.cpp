@@ -14,7 +14,7 @@
 #include "image_patch.h"
 #include "module_files.h"
 #include "objdump_exports.h"
-#include "platform/inspection_services.h"
+#include "platform/placeholder_services.h"
 #include "platform/low_memory.h"
 #include "recording_services.h"
 
@@ -516,7 +516,7 @@ TEST(MemoryModuleExports, ZlibMappedElsewhereHasEveryExportWhereObjdumpSaysItIs)
     const HeldBlock taken(preferred, 0x1000);
     ASSERT_EQ(taken.base(), preferred);
 
-    platform::InspectionServices services;
+    platform::PlaceholderServices services;
     const MemoryModule module = map(services, zlib);
     ASSERT_NE(module, 0u);
     EXPECT_NE(module, preferred);

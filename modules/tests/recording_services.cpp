@@ -1,25 +1,15 @@
 #include "recording_services.h"
 
-#include "platform/inspection_services.h"
+#include <charconv>
+
 #include "platform/low_memory.h"
 
 namespace fernwick::testing {
 
 std::string hex(std::uint32_t value)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return digits;
-}
-
-RecordingServices::~RecordingServices()
-{
-    for (const auto& [base, size] : blocks_)
-        platform::release_low_memory(base);
+    char digits[8];
+    return {digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr};
 }
 
 void RecordingServices::serve_library(const std::string& name, platform::Address handle,
@@ -49,18 +39,13 @@ platform::Address RecordingServices::VirtualAlloc(platform::Address address, std
 {
     calls.push_back("VirtualAlloc " + hex(address) + " " + hex(size) + " " + hex(allocation_type) + " "
                     + hex(protection));
-    const platform::Address base = memory_available ? platform::allocate_low_memory(address, size) : 0;
-    if (base != 0)
-        blocks_[base] = size;
-    return base;
+    return memory_available ? blocks_.allocate(address, size) : 0;
 }
 
 std::uint32_t RecordingServices::VirtualFree(platform::Address base, std::uint32_t size, std::uint32_t free_type)
 {
     calls.push_back("VirtualFree " + hex(base) + " " + hex(size) + " " + hex(free_type));
-    if (blocks_.erase(base) == 0)
-        return 0;
-    return platform::release_low_memory(base) ? 1 : 0;
+    return blocks_.release(base) ? 1 : 0;
 }
 
 platform::Address RecordingServices::handle_of(const std::string& name) const
@@ -81,8 +66,7 @@ platform::Address RecordingServices::LoadLibraryA(platform::Address name)
 
 platform::Address RecordingServices::GetProcAddress(platform::Address module, platform::Address name_or_ordinal)
 {
-    const std::string wanted =
-        name_or_ordinal < 0x10000 ? "#" + std::to_string(name_or_ordinal) : platform::text_at(name_or_ordinal);
+    const std::string wanted = platform::import_asked_for(name_or_ordinal);
     calls.push_back("GetProcAddress " + library_name(module) + " " + wanted);
     const auto library = libraries_.find(module);
     if (library == libraries_.end())

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/low_memory.h"
 #include "platform/service_library.h"
 
 namespace fernwick::testing {
@@ -20,7 +21,6 @@ std::string hex(std::uint32_t value);
 class RecordingServices : public platform::ServicesThroughKernel32 {
 public:
     using ServicesThroughKernel32::ServicesThroughKernel32;
-    ~RecordingServices() override;
 
     // Every call so far, one line each, such as "LoadLibraryA fixture_base.dll",
     // "GetProcAddress fixture_base.dll #3" or "entry 10001000 10000000 1".
@@ -53,7 +53,7 @@ public:
     std::uint32_t call(platform::Address function, std::span<const std::uint32_t> arguments) override;
 
     // Blocks given out and not yet freed.
-    const std::map<platform::Address, std::uint32_t>& live_blocks() const { return blocks_; }
+    const std::map<platform::Address, std::uint32_t>& live_blocks() const { return blocks_.held(); }
 
 private:
     struct Library {
@@ -64,7 +64,7 @@ private:
     platform::Address handle_of(const std::string& name) const;
 
     std::map<platform::Address, Library> libraries_;      // by handle
-    std::map<platform::Address, std::uint32_t> blocks_;   // by base, with their sizes
+    platform::LowMemoryBlocks blocks_;
 };
 
 } // namespace fernwick::testing

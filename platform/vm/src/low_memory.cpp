@@ -107,6 +107,31 @@ bool release_low_memory(Address base)
     return length != 0 && munmap(at(base), length) == 0;
 }
 
+LowMemoryBlocks::~LowMemoryBlocks()
+{
+    for (const auto& [base, size] : blocks_)
+        release_low_memory(base);
+}
+
+Address LowMemoryBlocks::allocate(Address address, std::uint32_t size)
+{
+    const Address base = allocate_low_memory(address, size);
+    if (base != 0)
+        blocks_[base] = size;
+    return base;
+}
+
+bool LowMemoryBlocks::release(Address base)
+{
+    return blocks_.erase(base) != 0 && release_low_memory(base);
+}
+
+std::uint32_t LowMemoryBlocks::size_of(Address base) const
+{
+    const auto found = blocks_.find(base);
+    return found == blocks_.end() ? 0 : found->second;
+}
+
 LowMemoryBytes::LowMemoryBytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())

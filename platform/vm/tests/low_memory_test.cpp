@@ -58,6 +58,28 @@ TEST(LowMemory, OnlyBlocksGivenOutAreReleasedAndOnlyOnce)
     EXPECT_FALSE(release_low_memory(0));
 }
 
+TEST(LowMemory, AnOwnersBlocksAreItsOwnAndGoWithIt)
+{
+    Address kept = 0;
+    {
+        LowMemoryBlocks blocks;
+        kept = blocks.allocate(kPreferred, 0x2000);
+        ASSERT_EQ(kept, kPreferred);
+        const Address other = blocks.allocate(0, 0x10);
+        ASSERT_NE(other, 0u);
+        EXPECT_EQ(blocks.size_of(kept), 0x2000u);
+        EXPECT_EQ(blocks.size_of(kept + 0x1000), 0u);
+        const Address foreign = allocate_low_memory(0, 0x10);
+        EXPECT_FALSE(blocks.release(foreign)) << "not this owner's";
+        EXPECT_TRUE(release_low_memory(foreign));
+        EXPECT_TRUE(blocks.release(other));
+        EXPECT_EQ(blocks.held().size(), 1u);
+    }
+    // The owner gave its remaining block back: the address is free again.
+    const Block again(allocate_low_memory(kept, 0x2000));
+    EXPECT_EQ(again.base(), kept);
+}
+
 TEST(LowMemory, BytesCopiedToLowMemoryKeepTheirContentAndMove)
 {
     LowMemoryBytes name = LowMemoryBytes::zero_terminated("inflate");

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/module_services.h"
@@ -28,6 +30,19 @@ inline Address address_of(const void* pointer)
     return static_cast<Address>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
+// The zero-terminated text at a low-memory address.
+inline std::string text_at(Address address)
+{
+    return reinterpret_cast<const char*>(at(address));
+}
+
+// What a GetProcAddress argument asks for, as text: "#N" for ordinal N (any
+// value below 0x10000), otherwise the name it points at.
+inline std::string import_asked_for(Address name_or_ordinal)
+{
+    return name_or_ordinal < 0x10000 ? "#" + std::to_string(name_or_ordinal) : text_at(name_or_ordinal);
+}
+
 // Little-endian values at any byte position, in an input buffer or in low memory.
 inline std::uint16_t load_u16(const std::uint8_t* bytes)
 {
@@ -47,6 +62,27 @@ inline void store_u32(std::uint8_t* bytes, std::uint32_t value)
 {
     std::memcpy(bytes, &value, sizeof value);
 }
+
+// The blocks one owner has allocated and not yet released, with their
+// sizes; whatever is still held goes when the owner does.
+class LowMemoryBlocks {
+public:
+    LowMemoryBlocks() = default;
+    ~LowMemoryBlocks();
+    LowMemoryBlocks(const LowMemoryBlocks&) = delete;
+    LowMemoryBlocks& operator=(const LowMemoryBlocks&) = delete;
+
+    // As allocate_low_memory, keeping the block.
+    Address allocate(Address address, std::uint32_t size);
+    // Releases a block of this owner's; false for any other address.
+    bool release(Address base);
+    // The size of a block held; 0 for any other address.
+    std::uint32_t size_of(Address base) const;
+    const std::map<Address, std::uint32_t>& held() const { return blocks_; }
+
+private:
+    std::map<Address, std::uint32_t> blocks_;
+};
 
 // A copy of some bytes in low memory, for handing to code that takes 32-bit addresses.
 class LowMemoryBytes {

@@ -11,14 +11,14 @@
 #include <string>
 #include <utility>
 
+#include "platform/low_memory.h"
 #include "platform/service_library.h"
 
 namespace fernwick::platform {
 
-class InspectionServices : public ServicesThroughKernel32 {
+class PlaceholderServices : public ServicesThroughKernel32 {
 public:
     using ServicesThroughKernel32::ServicesThroughKernel32;
-    ~InspectionServices() override;
 
     // Serves the first allocation at a given address at `base` instead.
     void prefer_base(Address base) { preferred_base_ = base; }
@@ -37,12 +37,9 @@ public:
 
 private:
     Address preferred_base_ = 0;
-    std::map<Address, std::uint32_t> blocks_;                            // by base, with their sizes
+    LowMemoryBlocks blocks_;
     std::map<std::string, Address> handles_;                             // by library name
     std::map<std::pair<Address, std::string>, Address> placeholders_;    // by handle and import
 };
-
-// The zero-terminated text at a low-memory address.
-std::string text_at(Address address);
 
 } // namespace fernwick::platform
