@@ -12,6 +12,23 @@ namespace {
 
 constexpr int kSignificantDigits = 13;
 
+// An optional "-" and 1 to 13 digits without a leading zero (or the single
+// digit 0): such a value always reads back, as "%.13g" prints every integer
+// of up to 13 digits in full. Most bare values in a reply are such counts
+// and identifiers, and this answers them without converting.
+bool is_plain_integer(std::string_view value)
+{
+    if (value.starts_with('-'))
+        value.remove_prefix(1);
+    if (value.empty() || value.size() > kSignificantDigits || (value.front() == '0' && value.size() > 1))
+        return false;
+    for (char byte : value) {
+        if (byte < '0' || byte > '9')
+            return false;
+    }
+    return true;
+}
+
 // True when reading the value as a decimal number (its leading numeric part,
 // as atof reads it) and formatting that number with "%.13g" gives back
 // exactly the value, so -12 and 0.5 count but 1.0, 1e3 and 007 do not.
@@ -34,6 +51,8 @@ constexpr int kSignificantDigits = 13;
 //   library spells them so both ways), and so does from_chars with to_chars.
 bool reads_back_as_number(std::string_view value)
 {
+    if (is_plain_integer(value))
+        return true;
     double number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end == value.data())
@@ -50,10 +69,9 @@ int bare_value_kind(const Text& value)
 {
     if (reads_back_as_number(value))
         return json_kind::kNumber;
-    const Text upper = text::to_upper(value);
-    if (upper == "TRUE" || upper == "FALSE")
+    if (text::equals_ignoring_case(value, "true") || text::equals_ignoring_case(value, "false"))
         return json_kind::kBoolean;
-    if (value.empty() || upper == "NULL")
+    if (value.empty() || text::equals_ignoring_case(value, "null"))
         return json_kind::kNull;
     return json_kind::kOther;
 }

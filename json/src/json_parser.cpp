@@ -2,7 +2,9 @@
 
 #include "json/json_document.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,7 +13,6 @@
 #include "bare_value_kind.h"
 #include "path_index.h"
 #include "platform/codepage.h"
-#include "platform/text_rules.h"
 
 namespace fernwick {
 
@@ -60,11 +61,21 @@ int take_count(std::vector<int>& counters, int entry)
     return std::exchange(counters[static_cast<std::size_t>(entry - 1)], 0);
 }
 
+// `count` between `open` and `close`: "[3]", "{ 2 }".
+Text enclosed_count(std::string_view open, int count, std::string_view close)
+{
+    char bytes[32];
+    char* end = std::copy(open.begin(), open.end(), bytes);
+    end = std::to_chars(end, end + 12, count).ptr;
+    end = std::copy(close.begin(), close.end(), end);
+    return Text(std::string_view(bytes, static_cast<std::size_t>(end - bytes)));
+}
+
 // The name of the next element of an array, counted in `counter`.
 Text next_element_name(int& counter)
 {
     counter += 1;
-    return "[" + text::decimal(counter - 1) + "]";
+    return enclosed_count("[", counter - 1, "]");
 }
 
 [[noreturn]] void end_program(const Text& message)
@@ -121,14 +132,25 @@ bool JsonDocument::parse(std::string_view bytes)
 
 // Runs of bytes that a key, string or bare value only collects go into the
 // builder at once; every other byte goes through the rule of the top state.
+// A key, string or bare value that one run holds whole becomes its node's
+// text straight from the input, without passing through the builder.
 void JsonDocument::feed(std::string_view bytes)
 {
     pathIndex_.reset();
     while (!bytes.empty()) {
         const std::size_t run = collectedRun(bytes);
         if (run == 0) {
+            const bool inBareValue = !stateStack_.empty() && stateStack_.back() == State::bareValue;
             onByte(bytes.front());
+            // A byte that starts a bare value is read again as its first
+            // byte.
+            if (!inBareValue && !stateStack_.empty() && stateStack_.back() == State::bareValue)
+                continue;
             bytes.remove_prefix(1);
+            continue;
+        }
+        if (run < bytes.size() && builder_.length() == 0 && finishWholeRun(bytes.substr(0, run), bytes[run])) {
+            bytes.remove_prefix(run + 1);
             continue;
         }
         builder_.append(bytes.substr(0, run));
@@ -136,6 +158,35 @@ void JsonDocument::feed(std::string_view bytes)
         if (stateStack_.back() == State::string)
             escapePending_ = false;
         bytes.remove_prefix(run);
+    }
+}
+
+// What the rule of the top state does with the builder holding `run` and
+// then the byte `end`, when `end` finishes the key or value.
+bool JsonDocument::finishWholeRun(std::string_view run, char end)
+{
+    switch (stateStack_.back()) {
+    case State::key:
+        if (end != '"')
+            return false;
+        currentNode().name = Text(run);
+        setTopState(State::afterKey);
+        return true;
+    case State::string:
+        // The run's bytes are ordinary, so no escape is pending at `end`.
+        if (end != '"')
+            return false;
+        escapePending_ = false;
+        currentNode().kind = json_kind::kString;
+        currentNode().value = Text(run);
+        pop();
+        return true;
+    case State::bareValue:
+        if (end != ',' && end != ']' && end != '}')
+            return false;
+        finishBareValue(Text(run), end);
+        return true;
+    default: return false;
     }
 }
 
@@ -273,8 +324,8 @@ void JsonDocument::onValueStartByteNoArray(char byte)
         setTopState(State::string);
         return;
     default:
+        // The byte itself is read again in the new state (see feed).
         builder_.clear();
-        builder_.append(std::string_view(&byte, 1));
         setTopState(State::bareValue);
         return;
     }
@@ -303,7 +354,11 @@ void JsonDocument::onBareValueByte(char byte)
             builder_.append(std::string_view(&byte, 1));
         return;
     }
-    Text value = builder_.getText();
+    finishBareValue(builder_.getText(), byte);
+}
+
+void JsonDocument::finishBareValue(Text value, char byte)
+{
     currentNode().kind = bare_value_kind(value);
     currentNode().value = std::move(value);
     pop();
@@ -351,7 +406,7 @@ void JsonDocument::openLevel(State state)
 void JsonDocument::closeObject()
 {
     JsonNode& object = nodes_.at(取当前节点索引());
-    object.value = "{ " + text::decimal(take_count(memberCounters_, depth_)) + " }";
+    object.value = enclosed_count("{ ", take_count(memberCounters_, depth_), " }");
     depth_ -= 1;
     object.kind = json_kind::kObject;
     object.level = depth_;
@@ -365,7 +420,7 @@ void JsonDocument::closeArray()
     if (nodes_.count() == commaMark_)
         insertEmptyElement();
     JsonNode& array = nodes_.at(index);
-    array.value = "[ " + text::decimal(take_count(elementCounters_, depth_ + 1)) + " ]";
+    array.value = enclosed_count("[ ", take_count(elementCounters_, depth_ + 1), " ]");
     depth_ -= 1;
     array.kind = json_kind::kArray;
     array.level = depth_;

@@ -66,7 +66,7 @@ Text JsonDocument::getValue(const Text& path, int* kindOut, int* nodeIndexOut, b
         report(nodeIndexOut, 1);
         return convert ? count_text(root.value) : root.value;
     }
-    const TextList names = split_path(path);
+    const PathNames names = split_path(path);
     if (names.empty())
         return {};
     if (!pathIndex_)

@@ -64,11 +64,11 @@ PathIndex::PathIndex(const List<JsonNode>& nodes) : nodes_(nodes), slots_(table_
     }
 }
 
-int PathIndex::find(const TextList& names) const
+int PathIndex::find(const PathNames& names) const
 {
     int chain = kRoot;
-    for (const Text& name : names) {
-        const Slot& slot = slots_[slotFor(chain, name.view(), step_hash(chain, name.view()))];
+    for (const std::string_view name : names) {
+        const Slot& slot = slots_[slotFor(chain, name, step_hash(chain, name))];
         if (slot.node == 0)
             return 0;
         chain = slot.node;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json_document.h"
+#include "path_scan.h"
 #include "platform/list.h"
 
 namespace fernwick {
@@ -32,7 +33,7 @@ public:
 
     // scan_for_path(nodes, names): the 1-based index of the first node
     // whose chain is `names`, 0 when there is none.
-    int find(const TextList& names) const;
+    int find(const PathNames& names) const;
 
 private:
     struct Slot {

@@ -10,6 +10,7 @@
 #include "json/json_document.h"
 #include "path_index.h"
 #include "path_scan.h"
+#include "platform/text_rules.h"
 #include "test_support/printing.h"
 
 namespace fernwick {
@@ -21,7 +22,7 @@ int scanned(const List<JsonNode>& nodes, const Text& path)
 {
     if (path.empty())
         return nodes.empty() ? 0 : 1;
-    const TextList names = split_path(path);
+    const PathNames names = split_path(path);
     return names.empty() ? 0 : scan_for_path(nodes, names);
 }
 
@@ -30,16 +31,16 @@ int scanned(const List<JsonNode>& nodes, const Text& path)
 const std::vector<Text> kNames{"a", "b", "", "[0]"};
 
 // Every list of up to `length` names from kNames.
-std::vector<TextList> all_name_lists(int length)
+std::vector<PathNames> all_name_lists(int length)
 {
-    std::vector<TextList> lists{TextList{}};
-    std::vector<TextList> all;
+    std::vector<PathNames> lists{PathNames{}};
+    std::vector<PathNames> all;
     for (int step = 0; step < length; ++step) {
-        std::vector<TextList> longer;
-        for (const TextList& list : lists) {
+        std::vector<PathNames> longer;
+        for (const PathNames& list : lists) {
             for (const Text& name : kNames) {
-                TextList next = list;
-                next.append(name);
+                PathNames next = list;
+                next.push_back(name.view());
                 longer.push_back(next);
             }
         }
@@ -62,7 +63,7 @@ std::string described(const List<JsonNode>& nodes)
 // scan's cut-backs and skipped levels meet the index in every combination.
 TEST(PathIndexAgainstScan, EveryShortPathOnNodeListsOfAnyShape)
 {
-    const std::vector<TextList> paths = all_name_lists(4);
+    const std::vector<PathNames> paths = all_name_lists(4);
     std::mt19937 engine(6);
     std::uniform_int_distribution<int> length(0, 12);
     std::uniform_int_distribution<int> any_level(0, 5);
@@ -78,7 +79,7 @@ TEST(PathIndexAgainstScan, EveryShortPathOnNodeListsOfAnyShape)
             nodes.append(JsonNode{kNames[name(engine)], "", level, 0});
         }
         const PathIndex index(nodes);
-        for (const TextList& path : paths)
+        for (const PathNames& path : paths)
             ASSERT_EQ(index.find(path), scan_for_path(nodes, path)) << described(nodes);
     }
 }
@@ -295,6 +296,49 @@ TEST(PathIndexAgainstScan, LaterDuplicatesAndLaterDocumentsDoNotWin)
     document.feedText("[[5],[6]]");
     EXPECT_EQ(document.getValue("a.b"), Text());
     EXPECT_EQ(document.getValue("[1][0]"), Text("6"));
+}
+
+// Cutting a path into names, against its definition through the text rules
+// (a "." before every "[", then a split at "."), on paths of dots, brackets,
+// names and double-byte characters whose second byte is "[" or ".".
+TEST(PathNames, CutAsTheTextRulesCutThem)
+{
+    struct Case {
+        const char* path;
+        std::vector<std::string_view> names;
+    };
+    const Case cases[] = {
+        {"data.items[0].img_src", {"data", "items", "[0]", "img_src"}},
+        {"[0][1]", {"[0]", "[1]"}},
+        {".a", {"a"}},
+        {"..a", {"", "a"}},
+        {"a.", {"a"}},
+        {"a[", {"a", "["}},
+        {"a.[0]", {"a", "", "[0]"}},
+        {".", {}},
+        {"\x81[\x81.", {"\x81[\x81."}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(split_path(c.path), c.names) << testing_support::escaped(c.path);
+
+    static constexpr std::string_view kBytes = ".[]a0\x81\xfe";
+    std::mt19937 engine(11);
+    std::uniform_int_distribution<std::size_t> byte(0, kBytes.size() - 1);
+    for (int round = 0; round < 3000; ++round) {
+        std::string path;
+        for (int count = std::uniform_int_distribution<int>(1, 10)(engine); count > 0; --count)
+            path += kBytes[byte(engine)];
+        const TextList pieces = text::split(text::replace_all(path, "[", ".["), ".");
+        TextList expected;
+        for (int index = 1; index <= pieces.count(); ++index) {
+            if (index > 1 || !pieces.at(1).empty())
+                expected.append(pieces.at(index));
+        }
+        TextList names;
+        for (const std::string_view name : split_path(path))
+            names.append(Text(name));
+        EXPECT_EQ(names, expected) << testing_support::escaped(path);
+    }
 }
 
 } // namespace

@@ -126,6 +126,10 @@ private:
     // ordinary bytes of a key, a string or a bare value. 0 in other states.
     std::size_t collectedRun(std::string_view bytes) const;
 
+    // Finishes the key or value being read as if the builder held `run`
+    // and the byte `end` came next; false, changing nothing, when `end`
+    // would not finish it.
+    bool finishWholeRun(std::string_view run, char end);
     // The rules of the states, one byte at a time.
     void onRootByte(char byte);
     void onObjectByte(char byte);
@@ -134,6 +138,8 @@ private:
     void onArrayByte(char byte);
     void onValueStartByte(char byte);
     void onBareValueByte(char byte);
+    // Stores a finished bare value and hands on the byte that ended it.
+    void finishBareValue(Text value, char byte);
     void onStringByte(char byte);
     // The rule of state 5 with "[" treated as an ordinary byte.
     void onValueStartByteNoArray(char byte);
