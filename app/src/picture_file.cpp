@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/codepage.h"
@@ -25,6 +26,17 @@ bool write_all(int descriptor, const ByteBuffer& bytes)
     return true;
 }
 
+// Empties the file. A file that is empty already, as a new one is, is left
+// alone: on ext4 a truncation to zero makes the later close write the
+// file's data out at once, which would cost every new picture a disk write.
+bool empty_file(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && status.st_size == 0)
+        return true;
+    return ::ftruncate(descriptor, 0) == 0;
+}
+
 } // namespace
 
 void write_picture_file(const Text& path, const ByteBuffer& bytes)
@@ -38,7 +50,7 @@ void write_picture_file(const Text& path, const ByteBuffer& bytes)
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
         // A picture cut short (a full disk) would pass for a whole one; it is
         // emptied instead, as the file of a failed download is.
-        if (::ftruncate(descriptor, 0) == 0 && !write_all(descriptor, bytes))
+        if (empty_file(descriptor) && !write_all(descriptor, bytes))
             static_cast<void>(::ftruncate(descriptor, 0));
         ::flock(descriptor, LOCK_UN);
     }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #include "app/identification.h"
@@ -115,7 +116,8 @@ TEST_F(Download, FailedAndMissingPicturesGiveEmptyFiles)
 
 TEST_F(Download, FilesOfALongerEarlierRunStay)
 {
-    std::ofstream(folder / "1.jpg") << "old one";
+    // Longer than the new picture, so only emptying the file first leaves it whole.
+    std::ofstream(folder / "1.jpg") << std::string(100000, 'o');
     std::ofstream(folder / "3.jpg") << "old three";
     service.set_album({2});
     identify_and_download();

@@ -26,7 +26,6 @@ struct UrlCleanup {
 };
 
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 using CurlList = std::unique_ptr<curl_slist, ListCleanup>;
 using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
 

@@ -5,6 +5,7 @@
 #include "connection_share.h"
 #include "platform/text_rules.h"
 #include "proxy_list.h"
+#include "thread_multi.h"
 
 namespace fernwick::platform {
 
@@ -48,7 +49,7 @@ Transfer::Transfer(TransferRequest request) : request_(std::move(request)), sett
 {
     ensure_curl_started();
     easy_.reset(curl_easy_init());
-    multi_.reset(curl_multi_init());
+    multi_ = thread_multi();
 }
 
 Transfer::~Transfer()
@@ -129,6 +130,9 @@ void Transfer::configure_session()
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    // Finished transfers are reported by the thread's multi handle, which
+    // may name another transfer of the thread.
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     // The body reaches the caller exactly as sent; decoding it is the caller's business.
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
@@ -150,8 +154,13 @@ void Transfer::configure_session()
         append(connect_to_, rule);
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to_.get());
 
-    if (settings_.diagnostics.reuse_connections)
+    if (settings_.diagnostics.reuse_connections) {
         curl_easy_setopt(easy, CURLOPT_SHARE, connection_share());
+    } else {
+        // The thread's multi handle would otherwise keep the connection.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
 
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long{settings_.diagnostics.connect_timeout_seconds});
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -236,8 +245,10 @@ void Transfer::drive_until(Condition satisfied)
         }
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE)
-                finish(message->data.result);
+            char* owner = nullptr;
+            if (message->msg == CURLMSG_DONE
+                && curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner) == CURLE_OK && owner != nullptr)
+                reinterpret_cast<Transfer*>(owner)->finish(message->data.result);
         }
         if (!done_ && !satisfied())
             curl_multi_poll(multi_.get(), nullptr, 0, kPollMilliseconds, nullptr);
@@ -306,9 +317,14 @@ std::size_t Transfer::take_body(std::string_view bytes)
         paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(buffer_start_));
-    buffer_start_ = 0;
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    // Bytes already read are dropped only once they are all read, so the
+    // unread ones never move.
+    if (unread() == 0) {
+        buffer_.clear();
+        buffer_start_ = 0;
+    }
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    buffer_.insert(buffer_.end(), first, first + bytes.size());
     return bytes.size();
 }
 

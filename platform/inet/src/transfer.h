@@ -78,14 +78,15 @@ private:
     void save_cookies();
     std::size_t unread() const { return buffer_.size() - buffer_start_; }
 
-    // Declared so that the multi handle goes first and the lists and
-    // certificates the easy handle points at go last.
+    // Declared so that the lists and certificates the easy handle points at
+    // go last. The multi handle is the thread's, shared with the other
+    // transfers the thread runs.
     TransferRequest request_;
     TransferSettings settings_;
     CurlList connect_to_;
     CurlList hop_headers_;
     EasyHandle easy_;
-    MultiHandle multi_;
+    std::shared_ptr<CURLM> multi_;
     bool in_multi_ = false;
 
     // The hop under way.

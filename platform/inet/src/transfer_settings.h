@@ -12,8 +12,10 @@ namespace fernwick::platform {
 
 struct TransferSettings {
     InternetDiagnostics diagnostics;
-    // The system's trusted certificates followed by the extra ones, or null
-    // when there are no extra ones and the system's store serves alone.
+    // The bundle that takes the place of the system's bundle file: the extra
+    // certificates, behind the system's own when libcurl has no certificate
+    // directory to find those in; null when there are no extra ones and the
+    // system's store serves alone.
     std::shared_ptr<const std::string> trusted_certificates;
 };
 

@@ -195,5 +195,39 @@ TEST(Threads, EachWithItsOwnHandlesGetTheirOwnBodies)
         EXPECT_EQ(wrong.get(), 0);
 }
 
+// Requests open at once on one thread share the thread's driving of the
+// sockets: reading one moves the others along, and each body, and each end,
+// reaches the request it belongs to. The second exchange ends while the
+// first is being read, which waits for the first body's delayed half.
+TEST(Threads, RequestsOpenAtOnceOnOneThreadEachGetTheirOwnBody)
+{
+    TestHttpServer server;
+    const std::string first_half(100000, 'a');
+    const std::string second_half(100000, 'b');
+    server.respond("/0", {"HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" + first_half, Ending::close,
+                          {{300, second_half}}});
+    server.respond("/1", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", Ending::close, {{100, "-tail"}}});
+    server.respond("/2", {http_response("HTTP/1.1 200 OK", {}, std::string(150000, 'c'))});
+    const std::vector<std::string> bodies{first_half + second_half, "short-tail", std::string(150000, 'c')};
+    std::vector<testing::OpenedRequest> opened;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        Exchange request;
+        request.port = server.port();
+        request.path = "/" + std::to_string(i);
+        opened.push_back(testing::open_request(request));
+        ASSERT_TRUE(HttpSendRequestA(opened.back().request.get(), nullptr, 0, nullptr, 0));
+    }
+    for (std::size_t i : {0, 2, 1}) {
+        std::string received;
+        char buffer[1024];
+        std::uint32_t count = 0;
+        bool ok = true;
+        while ((ok = InternetReadFile(opened[i].request.get(), buffer, sizeof buffer, &count)) && count > 0)
+            received.append(buffer, count);
+        EXPECT_TRUE(ok) << "request " << i;
+        EXPECT_EQ(received, bodies[i]) << "request " << i;
+    }
+}
+
 } // namespace
 } // namespace fernwick::platform
