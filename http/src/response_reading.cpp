@@ -25,7 +25,7 @@ Text collected_cookies(const Text& headers)
     return text::left(joined, joined.length() - 2);
 }
 
-ByteBuffer decoded_body(const ByteBuffer& body, const Text& headers, const Inflater* inflater)
+ByteBuffer decoded_body(ByteBuffer body, const Text& headers, const Inflater* inflater)
 {
     if (inflater == nullptr)
         return body;
@@ -35,7 +35,9 @@ ByteBuffer decoded_body(const ByteBuffer& body, const Text& headers, const Infla
     // A block that announces both encodings keeps only the deflate result.
     if (text::contains(headers, "Content-Encoding: deflate"))
         decoded = inflater->decode_deflate(body);
-    return decoded.empty() ? body : decoded;
+    if (decoded.empty())
+        return body;
+    return decoded;
 }
 
 } // namespace fernwick::response

@@ -19,7 +19,8 @@ Text with_cookie_headers_spelled(const Text& headers);
 Text collected_cookies(const Text& headers);
 
 // The body decoded as its Content-Encoding header announces; the body as
-// read when nothing is announced, decoding fails or no decoder is given.
-ByteBuffer decoded_body(const ByteBuffer& body, const Text& headers, const Inflater* inflater);
+// read when nothing is announced, decoding fails or no decoder is given
+// (then no byte is copied).
+ByteBuffer decoded_body(ByteBuffer body, const Text& headers, const Inflater* inflater);
 
 } // namespace fernwick::response

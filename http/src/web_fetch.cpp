@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "http/text_helpers.h"
 #include "platform/inet.h"
@@ -135,7 +136,7 @@ ByteBuffer web_fetch(Text& address, const FetchOptions& options)
     *cookies_out = response::collected_cookies(*headers_out);
     if (cookies_supplied)
         *cookies_out = cookie_merge(*cookies, *cookies_out);
-    return response::decoded_body(body, *headers_out, program_inflater.load());
+    return response::decoded_body(std::move(body), *headers_out, program_inflater.load());
 }
 
 } // namespace fernwick
