@@ -12,6 +12,7 @@
 
 #include "bare_value_kind.h"
 #include "path_index.h"
+#include "stop_bytes.h"
 #include "platform/codepage.h"
 
 namespace fernwick {
@@ -28,21 +29,11 @@ bool is_line_break(char byte)
     return byte == '\r' || byte == '\n';
 }
 
-using ByteSet = std::array<bool, 256>;
-
-constexpr ByteSet byte_set(std::string_view members)
-{
-    ByteSet set{};
-    for (char member : members)
-        set[static_cast<unsigned char>(member)] = true;
-    return set;
-}
-
 // The bytes that end a run a state only collects: those its rule does
 // something else with. A zero byte is never collected (a text ends at it).
-constexpr ByteSet kKeyStops = byte_set(std::string_view("\"\r\n\0", 4));
-constexpr ByteSet kStringStops = byte_set(std::string_view("\"\\\r\n\0", 5));
-constexpr ByteSet kBareValueStops = byte_set(std::string_view(",]} \t\r\n\0", 8));
+constexpr StopBytes kKeyStops(std::string_view("\"\r\n\0", 4));
+constexpr StopBytes kStringStops(std::string_view("\"\\\r\n\0", 5));
+constexpr StopBytes kBareValueStops(std::string_view(",]} \t\r\n\0", 8));
 
 // Entry `entry` (1-based) of a counter list, adding zero entries as needed.
 int& counter_entry(std::vector<int>& counters, int entry)
@@ -68,7 +59,7 @@ Text enclosed_count(std::string_view open, int count, std::string_view close)
     char* end = std::copy(open.begin(), open.end(), bytes);
     end = std::to_chars(end, end + 12, count).ptr;
     end = std::copy(close.begin(), close.end(), end);
-    return Text(std::string_view(bytes, static_cast<std::size_t>(end - bytes)));
+    return Text::of_zero_free(std::string_view(bytes, static_cast<std::size_t>(end - bytes)));
 }
 
 // The name of the next element of an array, counted in `counter`.
@@ -169,7 +160,7 @@ bool JsonDocument::finishWholeRun(std::string_view run, char end)
     case State::key:
         if (end != '"')
             return false;
-        currentNode().name = Text(run);
+        currentNode().name = Text::of_zero_free(run);
         setTopState(State::afterKey);
         return true;
     case State::string:
@@ -178,13 +169,13 @@ bool JsonDocument::finishWholeRun(std::string_view run, char end)
             return false;
         escapePending_ = false;
         currentNode().kind = json_kind::kString;
-        currentNode().value = Text(run);
+        currentNode().value = Text::of_zero_free(run);
         pop();
         return true;
     case State::bareValue:
         if (end != ',' && end != ']' && end != '}')
             return false;
-        finishBareValue(Text(run), end);
+        finishBareValue(Text::of_zero_free(run), end);
         return true;
     default: return false;
     }
@@ -194,17 +185,12 @@ std::size_t JsonDocument::collectedRun(std::string_view bytes) const
 {
     if (stateStack_.empty())
         return 0;
-    const ByteSet* stops = nullptr;
     switch (stateStack_.back()) {
-    case State::key: stops = &kKeyStops; break;
-    case State::string: stops = &kStringStops; break;
-    case State::bareValue: stops = &kBareValueStops; break;
+    case State::key: return kKeyStops.runLength(bytes);
+    case State::string: return kStringStops.runLength(bytes);
+    case State::bareValue: return kBareValueStops.runLength(bytes);
     default: return 0;
     }
-    std::size_t run = 0;
-    while (run < bytes.size() && !(*stops)[static_cast<unsigned char>(bytes[run])])
-        ++run;
-    return run;
 }
 
 void JsonDocument::onByte(char byte)

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace fernwick {
@@ -15,6 +16,14 @@ Text Text::repeated(char byte, int count)
     Text result;
     if (byte != '\0' && count > 0)
         result.bytes_.assign(static_cast<std::size_t>(count), byte);
+    return result;
+}
+
+Text Text::of_zero_free(std::string_view bytes)
+{
+    assert(bytes.find('\0') == std::string_view::npos);
+    Text result;
+    result.bytes_.assign(bytes);
     return result;
 }
 

@@ -26,6 +26,10 @@ public:
 
     // `count` copies of one byte; the zero byte gives the empty text.
     static Text repeated(char byte, int count);
+    // The bytes as they are, for a caller that has already made sure they
+    // hold no zero byte (a parser whose runs stop at one): it saves the
+    // search for the zero byte that the constructor makes.
+    static Text of_zero_free(std::string_view bytes);
 
     std::string_view view() const { return bytes_; }
     operator std::string_view() const { return bytes_; }
