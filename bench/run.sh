@@ -86,32 +86,41 @@ for i in $(seq 0 999); do echo "$base/bfs/album/$i.jpg"; done >"$work/urls.txt"
 awk -v out="$work/out" '{ printf "url = \"%s\"\noutput = \"%s/%d.jpg\"\n", $0, out, NR }' "$work/urls.txt" >"$work/curl.cfg"
 
 seconds_now() { date +%s.%N; }
-# time_runs KEY COUNT COMMAND...: the median wall time of COUNT runs into a
-# fresh folder; every run must leave 1,000 whole pictures there.
-time_runs() {
-  local key=$1 count=$2 times=()
-  shift 2
-  for _ in $(seq "$count"); do
-    rm -rf "$work/out"; mkdir "$work/out"
-    local start end
-    start=$(seconds_now)
-    "$@" >/dev/null 2>&1
-    end=$(seconds_now)
-    local whole
-    whole=$(find "$work/out" -type f -size 102400c | wc -l)
-    if [[ $whole != 1000 ]]; then echo "$key: $whole of 1000 pictures arrived" >&2; exit 1; fi
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk -v key="$key" -v n="$count" \
-    '{ t[NR] = $1 } END { printf "%s %.6f %d\n", key, t[int((NR + 1) / 2)], n }' >>"$results"
+# time_once KEY COMMAND...: one run into a fresh folder, which must hold
+# 1,000 whole pictures afterwards; its wall time is noted under KEY.
+time_once() {
+  local key=$1
+  shift
+  rm -rf "$work/out"; mkdir "$work/out"
+  local start end whole
+  start=$(seconds_now)
+  "$@" >/dev/null 2>&1
+  end=$(seconds_now)
+  whole=$(find "$work/out" -type f -size 102400c | wc -l)
+  if [[ $whole != 1000 ]]; then echo "$key: $whole of 1000 pictures arrived" >&2; exit 1; fi
+  awk -v key="$key" -v a="$start" -v b="$end" 'BEGIN { print key, b - a }' >>"$work/times"
+}
+# record_median KEY: the median of the times noted under KEY, and their number.
+record_median() {
+  awk -v key="$1" '$1 == key { print $2 }' "$work/times" | sort -g | awk -v key="$1" \
+    '{ t[NR] = $1 } END { printf "%s %.6f %d\n", key, t[int((NR + 1) / 2)], NR }' >>"$results"
 }
 
 echo "downloads ..." >&2
-time_runs download_fernwick "$runs" "$cli" download --out "$work/out" "${service[@]}" 12345
+# The three programs take turns, so that a change in the machine's load
+# during the runs weighs on each of them alike.
+for _ in $(seq "$runs"); do
+  time_once download_fernwick "$cli" download --out "$work/out" "${service[@]}" 12345
+  time_once download_curl curl -s --cacert "$fixtures/test-ca.pem" -K "$work/curl.cfg"
+  time_once download_wget wget -q -i "$work/urls.txt" -P "$work/out" --ca-certificate="$fixtures/test-ca.pem"
+done
 # A run without reuse takes long; three give a median.
-time_runs download_fernwick_no_reuse "$((runs < 3 ? runs : 3))" "$cli" download --out "$work/out" "${service[@]}" --no-connection-reuse 12345
-time_runs download_curl "$runs" curl -s --cacert "$fixtures/test-ca.pem" -K "$work/curl.cfg"
-time_runs download_wget "$runs" wget -q -i "$work/urls.txt" -P "$work/out" --ca-certificate="$fixtures/test-ca.pem"
+for _ in $(seq "$((runs < 3 ? runs : 3))"); do
+  time_once download_fernwick_no_reuse "$cli" download --out "$work/out" "${service[@]}" --no-connection-reuse 12345
+done
+for key in download_fernwick download_fernwick_no_reuse download_curl download_wget; do
+  record_median "$key"
+done
 
 echo "peak memory ..." >&2
 "$build/bench/fernwick_bench_reply" 1 1 "$base/big/" >"$work/www/album.json"
