@@ -3,7 +3,6 @@
 #include "json/json_document.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
