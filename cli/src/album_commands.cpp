@@ -1,78 +1,30 @@
 #include "album_commands.h"
 
-#include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/app_state.h"
 #include "app/download.h"
 #include "app/identification.h"
 #include "command_line_view.h"
 #include "diagnostic_options.h"
+#include "option_values.h"
 #include "terminal.h"
 
 namespace fernwick::cli {
 namespace {
 
-int run_identify(std::span<const std::string_view> arguments);
-int run_list(std::span<const std::string_view> arguments);
-int run_download(std::span<const std::string_view> arguments);
+constexpr const char* kAddressHelp = "The uploader's space address, or any text that holds the uploader's number";
 
-const Command kIdentify{"identify", "  fernwick-cli identify TEXT\n", run_identify};
-const Command kList{"list", "  fernwick-cli list [--connect-to HOST:PORT:HOST2:PORT2]... [--cacert FILE] TEXT\n",
-                    run_list};
-const Command kDownload{"download",
-                        "  fernwick-cli download [--out DIR] [--trace] [--connect-to HOST:PORT:HOST2:PORT2]... "
-                        "[--cacert FILE] [--no-connection-reuse] TEXT\n",
-                        run_download};
+enum class Display { progress, trace };
 
 // The options of list and download.
 struct AlbumRequest {
     DiagnosticOptions diagnostics;
-    std::optional<std::string_view> out;
-    bool trace = false;
-    std::optional<std::string_view> address;
+    Text address;
+    Text folder = ".";
+    Display display = Display::progress;
 };
-
-// Parses the arguments; returns the exit status of a usage error, or nothing.
-std::optional<int> parse(const Command& command, std::span<const std::string_view> arguments, bool downloads,
-                         AlbumRequest& request)
-{
-    for (std::size_t index = 0; index < arguments.size();) {
-        const std::string_view argument = arguments[index];
-        bool missing_value = false;
-        if (request.diagnostics.take(arguments, index, missing_value)) {
-            if (missing_value)
-                return usage_error(command, Text(argument) + " needs a value");
-        } else if (downloads && argument == "--trace") {
-            request.trace = true;
-            ++index;
-        } else if (downloads && argument == "--out") {
-            if (index + 1 >= arguments.size())
-                return usage_error(command, "--out needs a folder");
-            request.out = arguments[index + 1];
-            index += 2;
-        } else if (argument.starts_with("--") && argument.size() > 2) {
-            return usage_error(command, Text("unknown option ") + text_from_argument(argument));
-        } else if (request.address) {
-            return usage_error(command, "only one TEXT may be given");
-        } else {
-            request.address = argument;
-            ++index;
-        }
-    }
-    if (!request.address)
-        return usage_error(command, "TEXT is missing");
-    return std::nullopt;
-}
-
-bool is_writable_folder(std::string_view path)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(path), error)
-        && ::access(std::string(path).c_str(), W_OK | X_OK) == 0;
-}
 
 // Runs identification and discovery for the address as the window would.
 std::unique_ptr<AppState> identify(CommandLineView& view)
@@ -82,21 +34,10 @@ std::unique_ptr<AppState> identify(CommandLineView& view)
     return state;
 }
 
-int run_identify(std::span<const std::string_view> arguments)
+int run_list(const AlbumRequest& request)
 {
-    if (arguments.size() != 1)
-        return usage_error(kIdentify, "identify needs exactly one TEXT");
-    print(uploader_id_of(text_from_argument(arguments[0])) + "\n");
-    return kExitOk;
-}
-
-int run_list(std::span<const std::string_view> arguments)
-{
-    AlbumRequest request;
-    if (std::optional<int> status = parse(kList, arguments, false, request))
-        return *status;
     request.diagnostics.apply();
-    SilentView view(text_from_argument(*request.address), Text());
+    SilentView view(request.address, Text());
     std::unique_ptr<AppState> state = identify(view);
     for (const Text& address : state->PictureUrlList)
         print(address + "\n");
@@ -104,23 +45,14 @@ int run_list(std::span<const std::string_view> arguments)
     return kExitOk;
 }
 
-int run_download(std::span<const std::string_view> arguments)
+int run_download(const AlbumRequest& request)
 {
-    AlbumRequest request;
-    if (std::optional<int> status = parse(kDownload, arguments, true, request))
-        return *status;
-    const std::string_view folder = request.out.value_or(".");
-    if (!is_writable_folder(folder))
-        return usage_error(kDownload, Text("'") + text_from_argument(folder) + "' is not a writable folder");
     request.diagnostics.apply();
-
-    const Text address = text_from_argument(*request.address);
-    const Text folder_text = text_from_argument(folder);
     std::unique_ptr<CommandLineView> view;
-    if (request.trace)
-        view = std::make_unique<TraceView>(address, folder_text);
+    if (request.display == Display::trace)
+        view = std::make_unique<TraceView>(request.address, request.folder);
     else
-        view = std::make_unique<ProgressView>(address, folder_text);
+        view = std::make_unique<ProgressView>(request.address, request.folder);
 
     std::unique_ptr<AppState> state = identify(*view);
     DownloadWorkers workers;
@@ -132,19 +64,54 @@ int run_download(std::span<const std::string_view> arguments)
 
 } // namespace
 
-Command identify_command()
+void add_identify_command(CLI::App& parent, CommandBody& chosen)
 {
-    return kIdentify;
+    CLI::App& command = *parent.add_subcommand("identify", "Print the uploader's number found in TEXT");
+    auto address = std::make_shared<Text>();
+    add_text_option(command, "TEXT", *address, kAddressHelp)->required();
+    command.callback([&chosen, address] {
+        chosen = [address] {
+            print(uploader_id_of(*address) + "\n");
+            return kExitOk;
+        };
+    });
 }
 
-Command list_command()
+void add_list_command(CLI::App& parent, CommandBody& chosen)
 {
-    return kList;
+    CLI::App& command = *parent.add_subcommand("list", "Print the address of every picture in the uploader's album");
+    auto request = std::make_shared<AlbumRequest>();
+    request->diagnostics.declare(command);
+    add_text_option(command, "TEXT", request->address, kAddressHelp)->required();
+    command.callback([&chosen, request] { chosen = [request] { return run_list(*request); }; });
 }
 
-Command download_command()
+void add_download_command(CLI::App& parent, CommandBody& chosen)
 {
-    return kDownload;
+    CLI::App& command =
+        *parent.add_subcommand("download", "Download every picture of the uploader's album as 1.jpg, 2.jpg, ...");
+    auto request = std::make_shared<AlbumRequest>();
+    CLI::Option* out = command
+                           .add_option_function<std::string>(
+                               "-o,--out",
+                               [request](const std::string& folder) { request->folder = text_from_argument(folder); },
+                               "Save the pictures into DIR, a folder that exists and can be written into")
+                           ->check(kWritableFolder)
+                           ->type_name("DIR")
+                           ->default_str(".");
+    command.add_flag_function(
+        "--trace", [request](std::int64_t) { request->display = Display::trace; },
+        "Print every write to the window's controls, one per line, as CONTROL<TAB>VALUE");
+    request->diagnostics.declare(command);
+    add_text_option(command, "TEXT", request->address, kAddressHelp)->required();
+    command.callback([&chosen, request, out] {
+        // Without --out the pictures go into the current folder, which must take them too.
+        if (out->count() == 0) {
+            if (const std::string problem = writable_folder_problem("."); !problem.empty())
+                throw CLI::ValidationError("--out", problem);
+        }
+        chosen = [request] { return run_download(*request); };
+    });
 }
 
 } // namespace fernwick::cli

@@ -5,10 +5,10 @@
 namespace fernwick::cli {
 
 // fernwick-cli identify TEXT: the uploader's identifier in TEXT.
-Command identify_command();
+void add_identify_command(CLI::App& parent, CommandBody& chosen);
 // fernwick-cli list TEXT: the picture addresses discovery finds for TEXT.
-Command list_command();
+void add_list_command(CLI::App& parent, CommandBody& chosen);
 // fernwick-cli download TEXT: the whole album into a folder.
-Command download_command();
+void add_download_command(CLI::App& parent, CommandBody& chosen);
 
 } // namespace fernwick::cli

@@ -1,12 +1,12 @@
 #pragma once
 
-// One command of fernwick-cli. Each command parses its own arguments and
-// returns the process exit status.
+// One command of fernwick-cli. A command declares its options, each with its
+// help text, on a CLI11 subcommand; parsing checks and stores their values,
+// and when the command line names the command, its body is chosen to run
+// once parsing has succeeded. A body reads values, never argument strings.
 
-#include <span>
-#include <string_view>
-
-#include "platform/text.h"
+#include <CLI/CLI.hpp>
+#include <functional>
 
 namespace fernwick::cli {
 
@@ -14,16 +14,11 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-struct Command {
-    std::string_view name;
-    std::string_view usage;  // one or more lines, each naming the command's form
-    int (*run)(std::span<const std::string_view> arguments);
-};
+// The body of the command the command line chose; returns the exit status.
+using CommandBody = std::function<int()>;
 
-// Prints the command's usage text to standard error and returns kExitUsage.
-int usage_error(const Command& command, const Text& problem);
-
-// Every command, in the order the help text lists them.
-std::span<const Command> commands();
+// Declares a command (or a group of actions) under `parent`; parsing that
+// reaches it makes its body `chosen`.
+using CommandDeclaration = void (*)(CLI::App& parent, CommandBody& chosen);
 
 } // namespace fernwick::cli

@@ -1,35 +1,29 @@
 #include "diagnostic_options.h"
 
-#include <string>
-
 namespace fernwick::cli {
 
-bool DiagnosticOptions::take(std::span<const std::string_view> arguments, std::size_t& index, bool& error)
+void DiagnosticOptions::declare(CLI::App& command)
 {
-    const std::string_view option = arguments[index];
-    if (option == "--no-connection-reuse") {
-        diagnostics_.reuse_connections = false;
-        ++index;
-        return true;
-    }
-    if (option != "--connect-to" && option != "--cacert")
-        return false;
-    if (index + 1 >= arguments.size()) {
-        error = true;
-        return true;
-    }
-    const std::string value(arguments[index + 1]);
-    if (option == "--connect-to")
-        diagnostics_.connect_to.push_back(value);
-    else
-        diagnostics_.extra_ca_files.push_back(value);
-    index += 2;
-    return true;
+    command
+        .add_option("--connect-to", diagnostics_.connect_to,
+                    "Send the requests for HOST:PORT to HOST2:PORT2 instead")
+        ->type_name("HOST:PORT:HOST2:PORT2")
+        ->allow_extra_args(false);
+    command
+        .add_option("--cacert", diagnostics_.extra_ca_files,
+                    "Trust the certificates in FILE besides the system's")
+        ->type_name("FILE")
+        ->allow_extra_args(false);
+    command.add_flag("--no-connection-reuse", no_connection_reuse_,
+                     "Open a new connection for every request (for measuring what reuse gains)");
 }
 
 void DiagnosticOptions::apply() const
 {
-    platform::set_internet_diagnostics(diagnostics_);
+    platform::InternetDiagnostics diagnostics = diagnostics_;
+    if (no_connection_reuse_)
+        diagnostics.reuse_connections = false;
+    platform::set_internet_diagnostics(diagnostics);
 }
 
 } // namespace fernwick::cli

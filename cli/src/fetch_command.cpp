@@ -1,6 +1,6 @@
 #include "fetch_command.h"
 
-#include <charconv>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -8,23 +8,15 @@
 
 #include "diagnostic_options.h"
 #include "http/web_fetch.h"
+#include "option_values.h"
 #include "terminal.h"
 
 namespace fernwick::cli {
 namespace {
 
-constexpr std::string_view kUsage =
-    "  fernwick-cli fetch [--method N] [--header LINE]... [--cookies TEXT] [--no-redirect] [--data TEXT]\n"
-    "                     [--proxy TEXT] [--text] [--output FILE] [--dump-header FILE] [--sent-header FILE]\n"
-    "                     [--cookies-out FILE] [--print-address]\n"
-    "                     [--connect-to HOST:PORT:HOST2:PORT2]... [--cacert FILE] ADDRESS\n";
-
-int run(std::span<const std::string_view> arguments);
-
-const Command kCommand{"fetch", kUsage, run};
-
 struct FetchRequest {
     DiagnosticOptions diagnostics;
+    Text address;
     int method = 0;
     std::vector<Text> header_lines;
     std::optional<Text> cookies;
@@ -33,86 +25,11 @@ struct FetchRequest {
     std::optional<Text> proxy;
     bool as_text = false;
     bool print_address = false;
-    std::optional<std::string_view> output;
-    std::optional<std::string_view> dump_header;
-    std::optional<std::string_view> sent_header;
-    std::optional<std::string_view> cookies_out;
-    std::optional<std::string_view> address;
+    std::optional<std::string> output;
+    std::optional<std::string> dump_header;
+    std::optional<std::string> sent_header;
+    std::optional<std::string> cookies_out;
 };
-
-std::optional<int> parsed_int(std::string_view digits)
-{
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return value;
-}
-
-// Takes an option with a value into `request`; false when `option` is none of them.
-bool take_valued(FetchRequest& request, std::string_view option, std::string_view value)
-{
-    if (option == "--header")
-        request.header_lines.push_back(text_from_argument(value));
-    else if (option == "--cookies")
-        request.cookies = text_from_argument(value);
-    else if (option == "--data")
-        request.data = text_from_argument(value);
-    else if (option == "--proxy")
-        request.proxy = text_from_argument(value);
-    else if (option == "--output")
-        request.output = value;
-    else if (option == "--dump-header")
-        request.dump_header = value;
-    else if (option == "--sent-header")
-        request.sent_header = value;
-    else if (option == "--cookies-out")
-        request.cookies_out = value;
-    else
-        return false;
-    return true;
-}
-
-// Parses the arguments; returns the exit status of a usage error, or nothing.
-std::optional<int> parse(std::span<const std::string_view> arguments, FetchRequest& request)
-{
-    for (std::size_t index = 0; index < arguments.size();) {
-        const std::string_view argument = arguments[index];
-        bool missing_value = false;
-        if (request.diagnostics.take(arguments, index, missing_value)) {
-            if (missing_value)
-                return usage_error(kCommand, Text(argument) + " needs a value");
-            continue;
-        }
-        ++index;
-        if (argument == "--no-redirect") {
-            request.no_redirect = true;
-        } else if (argument == "--text") {
-            request.as_text = true;
-        } else if (argument == "--print-address") {
-            request.print_address = true;
-        } else if (argument.starts_with("--") && argument.size() > 2) {
-            if (index >= arguments.size())
-                return usage_error(kCommand, Text(argument) + " needs a value");
-            const std::string_view value = arguments[index++];
-            if (argument == "--method") {
-                const std::optional<int> method = parsed_int(value);
-                if (!method)
-                    return usage_error(kCommand, "--method needs a whole number");
-                request.method = *method;
-            } else if (!take_valued(request, argument, value)) {
-                return usage_error(kCommand, Text("unknown option ") + text_from_argument(argument));
-            }
-        } else if (request.address) {
-            return usage_error(kCommand, "only one ADDRESS may be given");
-        } else {
-            request.address = argument;
-        }
-    }
-    if (!request.address)
-        return usage_error(kCommand, "ADDRESS is missing");
-    return std::nullopt;
-}
 
 Text joined_lines(const std::vector<Text>& lines)
 {
@@ -135,24 +52,23 @@ bool write_output(std::string_view path, std::string_view bytes)
     return false;
 }
 
-int run(std::span<const std::string_view> arguments)
+int run(const FetchRequest& request)
 {
-    FetchRequest request;
-    if (std::optional<int> status = parse(arguments, request))
-        return *status;
     request.diagnostics.apply();
 
-    Text address = text_from_argument(*request.address);
+    Text address = request.address;
     Text extra_headers = joined_lines(request.header_lines);
     Text cookies_out;
     Text headers_out;
     ByteBuffer body_bytes;
+    // The engine rewrites the cookies it is given.
+    std::optional<Text> cookies = request.cookies;
     FetchOptions options{.method = request.method, .cookies_out = &cookies_out, .extra_headers = &extra_headers,
                          .headers_out = &headers_out, .no_redirect = request.no_redirect, .body_bytes = &body_bytes};
     if (request.data)
         options.body_text = &*request.data;
-    if (request.cookies)
-        options.cookies = &*request.cookies;
+    if (cookies)
+        options.cookies = &*cookies;
     if (request.proxy)
         options.proxy = &*request.proxy;
 
@@ -180,9 +96,32 @@ int run(std::span<const std::string_view> arguments)
 
 } // namespace
 
-Command fetch_command()
+void add_fetch_command(CLI::App& parent, CommandBody& chosen)
 {
-    return kCommand;
+    CLI::App& command = *parent.add_subcommand("fetch", "Make one exchange through the request engine, print the body");
+    auto request = std::make_shared<FetchRequest>();
+    command.add_option("--method", request->method, "The method: 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 DELETE, 5 OPTIONS, 6 TRACE, 7 CONNECT")
+        ->type_name("N")
+        ->default_str("0");
+    add_text_option(command, "--header", request->header_lines, "Send the header line LINE")->type_name("LINE");
+    add_text_option(command, "--cookies", request->cookies, "Send these cookies (name=value; ...)");
+    command.add_flag("--no-redirect", request->no_redirect, "Read a redirect as the reply instead of following it");
+    add_text_option(command, "--data", request->data, "Send TEXT as the request body");
+    add_text_option(command, "--proxy", request->proxy, "Go through this proxy (HOST:PORT)");
+    command.add_flag("--text", request->as_text, "Print the reply converted to code page 936 text");
+    command.add_option("--output", request->output, "Write the body to FILE instead of standard output")
+        ->type_name("FILE");
+    command.add_option("--dump-header", request->dump_header, "Write the reply's header block to FILE")
+        ->type_name("FILE");
+    command.add_option("--sent-header", request->sent_header, "Write the header block the engine sent to FILE")
+        ->type_name("FILE");
+    command.add_option("--cookies-out", request->cookies_out, "Write the cookies the engine kept to FILE")
+        ->type_name("FILE");
+    command.add_flag("--print-address", request->print_address,
+                     "Print the address as the engine completed it on standard error");
+    request->diagnostics.declare(command);
+    add_text_option(command, "ADDRESS", request->address, "The address to fetch")->required();
+    command.callback([&chosen, request] { chosen = [request] { return run(*request); }; });
 }
 
 } // namespace fernwick::cli

@@ -5,6 +5,6 @@
 namespace fernwick::cli {
 
 // fernwick-cli fetch [OPTIONS] ADDRESS: one exchange through the request engine.
-Command fetch_command();
+void add_fetch_command(CLI::App& parent, CommandBody& chosen);
 
 } // namespace fernwick::cli

@@ -5,6 +5,6 @@
 namespace fernwick::cli {
 
 // fernwick-cli json nodes|get|count|format: the JSON document's view of a file.
-Command json_command();
+void add_json_command(CLI::App& parent, CommandBody& chosen);
 
 } // namespace fernwick::cli

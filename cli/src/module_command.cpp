@@ -1,6 +1,7 @@
 #include "module_command.h"
 
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,39 +11,21 @@
 #include "modules/memory_module.h"
 #include "platform/placeholder_services.h"
 #include "platform/low_memory.h"
+#include "option_values.h"
 #include "terminal.h"
 
 namespace fernwick::cli {
 namespace {
-
-constexpr std::string_view kUsage =
-    "  fernwick-cli module map [--loader zlib|skin] [--base HEX] FILE [--lookup NAME_OR_ORDINAL]... [--peek RVA]...\n";
-
-int run(std::span<const std::string_view> arguments);
-
-const Command kCommand{"module", kUsage, run};
 
 enum class Loader { zlib, skin };
 
 struct Request {
     Loader loader = Loader::zlib;
     std::optional<platform::Address> base;
-    std::string_view file;
-    std::vector<std::string_view> lookups;
+    std::string file;
+    std::vector<std::string> lookups;
     std::vector<platform::Address> peeks;
 };
-
-// A 32-bit number written in hexadecimal, with or without "0x".
-std::optional<std::uint32_t> parse_hex(std::string_view text)
-{
-    if (text.starts_with("0x") || text.starts_with("0X"))
-        text.remove_prefix(2);
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // A 32-bit number written in decimal digits only.
 std::optional<std::uint32_t> parse_decimal(std::string_view text)
@@ -71,55 +54,9 @@ platform::Address zlib_lookup(MemoryModule module, std::string_view lookup)
     return find_module_export(module, name.address());
 }
 
-std::optional<Request> parse_request(std::span<const std::string_view> arguments, Text& problem)
+int run(const Request& request)
 {
-    if (arguments.empty() || arguments.front() != "map") {
-        problem = "module needs the action map";
-        return std::nullopt;
-    }
-    Request request;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        const bool takes_value =
-            argument == "--loader" || argument == "--base" || argument == "--lookup" || argument == "--peek";
-        if (takes_value && i + 1 == arguments.size()) {
-            problem = text_from_argument(argument) + " needs a value";
-            return std::nullopt;
-        }
-        const std::string_view value = takes_value ? arguments[++i] : std::string_view();
-        const std::optional<std::uint32_t> number = parse_hex(value);
-        if (argument == "--loader" && (value == "zlib" || value == "skin")) {
-            request.loader = value == "zlib" ? Loader::zlib : Loader::skin;
-        } else if (argument == "--base" && number) {
-            request.base = number;
-        } else if (argument == "--lookup") {
-            request.lookups.push_back(value);
-        } else if (argument == "--peek" && number) {
-            request.peeks.push_back(*number);
-        } else if (takes_value) {
-            problem = Text("bad value for ") + text_from_argument(argument) + ": " + text_from_argument(value);
-            return std::nullopt;
-        } else if (argument.starts_with("--") || !request.file.empty()) {
-            problem = Text("unexpected argument ") + text_from_argument(argument);
-            return std::nullopt;
-        } else {
-            request.file = argument;
-        }
-    }
-    if (request.file.empty()) {
-        problem = "module map needs FILE";
-        return std::nullopt;
-    }
-    return request;
-}
-
-int run(std::span<const std::string_view> arguments)
-{
-    Text problem;
-    const std::optional<Request> request = parse_request(arguments, problem);
-    if (!request)
-        return usage_error(kCommand, problem);
-    const std::optional<ByteBuffer> image = read_whole_file(request->file);
+    const std::optional<ByteBuffer> image = read_whole_file(request.file);
     if (!image)
         return kExitFailure;
     if (image->size() > UINT32_MAX) {
@@ -128,11 +65,11 @@ int run(std::span<const std::string_view> arguments)
     }
 
     platform::PlaceholderServices services;
-    if (request->base)
-        services.prefer_base(*request->base);
+    if (request.base)
+        services.prefer_base(*request.base);
     MemoryLibrary library(services);
     MemoryModule base = 0;
-    if (request->loader == Loader::zlib)
+    if (request.loader == Loader::zlib)
         base = map_module_image(services, image->data(), static_cast<std::uint32_t>(image->size()));
     else if (library.load(*image))
         base = library.module();
@@ -142,13 +79,13 @@ int run(std::span<const std::string_view> arguments)
     }
 
     print(Text("base\t") + hex(base) + "\n");
-    for (std::string_view lookup : request->lookups) {
+    for (std::string_view lookup : request.lookups) {
         const platform::Address found =
-            request->loader == Loader::zlib ? zlib_lookup(base, lookup) : library.get_proc(text_from_argument(lookup));
+            request.loader == Loader::zlib ? zlib_lookup(base, lookup) : library.get_proc(text_from_argument(lookup));
         print(text_from_argument(lookup) + "\t" + (found == 0 ? Text("-") : hex(found - base)) + "\n");
     }
     const std::uint64_t extent = services.block_size(base);
-    for (platform::Address rva : request->peeks) {
+    for (platform::Address rva : request.peeks) {
         const bool inside = std::uint64_t{rva} + 4 <= extent;
         print(hex(rva) + "\t" + (inside ? hex(platform::load_u32(platform::at(base + rva))) : Text("-")) + "\n");
     }
@@ -157,9 +94,26 @@ int run(std::span<const std::string_view> arguments)
 
 } // namespace
 
-Command module_command()
+void add_module_command(CLI::App& parent, CommandBody& chosen)
 {
-    return kCommand;
+    CLI::App& module = *parent.add_subcommand("module", "Look into 32-bit Windows DLL images");
+    module.require_subcommand(1);
+    CLI::App& map = *module.add_subcommand(
+        "map", "Map a DLL image with one of the program's module loaders, running none of it, and print where its "
+               "exports and words lie");
+    auto request = std::make_shared<Request>();
+    add_choice_option(map, "--loader", request->loader, {{"zlib", Loader::zlib}, {"skin", Loader::skin}},
+                      "Which of the program's two module loaders maps the image")
+        ->default_str("zlib");
+    add_hex_option(map, "--base", request->base, "Map at this base address instead of the image's own");
+    map.add_option("FILE", request->file, "The DLL image")->required();
+    map.add_option("--lookup", request->lookups,
+                   "Print the export's offset from the base, - when there is none")
+        ->type_name("NAME_OR_ORDINAL")
+        ->allow_extra_args(false);
+    add_hex_option(map, "--peek", request->peeks, "Print the 32-bit value at this offset from the base")
+        ->type_name("RVA");
+    map.callback([&chosen, request] { chosen = [request] { return run(*request); }; });
 }
 
 } // namespace fernwick::cli

@@ -6,6 +6,6 @@ namespace fernwick::cli {
 
 // fernwick-cli module map: maps a 32-bit DLL image on the placeholder
 // services and shows where its exports and words lie.
-Command module_command();
+void add_module_command(CLI::App& parent, CommandBody& chosen);
 
 } // namespace fernwick::cli

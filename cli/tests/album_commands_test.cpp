@@ -73,6 +73,14 @@ TEST_F(AlbumCommands, DownloadWithoutTraceShowsPlainProgressLines)
     EXPECT_EQ(result.out, utf8(u8"画师\n发现图片  2\n正在下载  1/2\n正在下载  1/2\n正在下载  2/2\n下载完毕  2\n"));
 }
 
+TEST_F(AlbumCommands, DownloadTakesOAsTheShortFormOfOut)
+{
+    CliResult result = run_cli(with_service({"download", "-o", folder.string(), "42"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(folder / "1.jpg"));
+    EXPECT_TRUE(fs::exists(folder / "2.jpg"));
+}
+
 TEST_F(AlbumCommands, ListPrintsThePictureAddresses)
 {
     CliResult result = run_cli(with_service({"list", "42"}));
