@@ -16,6 +16,8 @@ namespace {
 std::mutex settings_mutex;
 TransferSettings settings;
 std::atomic<bool> blocked{false};
+// The cancellation the current thread's transfers watch, if any.
+thread_local const TransferCancellation* watched = nullptr;
 
 std::string file_text(const std::string& path)
 {
@@ -92,9 +94,19 @@ void allow_transfers()
     blocked = false;
 }
 
+WatchCancellation::WatchCancellation(const TransferCancellation& cancellation) : outer_(watched)
+{
+    watched = &cancellation;
+}
+
+WatchCancellation::~WatchCancellation()
+{
+    watched = outer_;
+}
+
 bool transfers_blocked()
 {
-    return blocked;
+    return blocked || (watched != nullptr && watched->cancelled());
 }
 
 } // namespace fernwick::platform

@@ -170,6 +170,53 @@ TEST(AbortSwitch, StopsATransferInProgressAndLaterSends)
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+// A cancellation ends the transfers of the threads that watch it, and only
+// theirs: a thread that does not watch it goes on, and after the scope ends
+// its own thread sends again.
+TEST(Cancellation, EndsOnlyTheWatchingThreadsTransfers)
+{
+    InternetDiagnostics diagnostics;
+    diagnostics.stall_timeout_seconds = 3600;
+    const testing::ScopedDiagnostics scoped(diagnostics);
+    TestHttpServer server;
+    server.respond("/endless", {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nfirst", Ending::hold_open});
+    server.respond("/", {http_response("HTTP/1.1 200 OK", {}, "body")});
+    TransferCancellation cancellation;
+
+    std::promise<void> first_bytes_read;
+    std::future<std::pair<bool, std::string>> watching = std::async(std::launch::async, [&] {
+        const bool last_read_failed = [&] {
+            const WatchCancellation watch(cancellation);
+            Exchange endless;
+            endless.port = server.port();
+            endless.path = "/endless";
+            const testing::OpenedRequest opened = testing::open_request(endless);
+            HttpSendRequestA(opened.request.get(), nullptr, 0, nullptr, 0);
+            char buffer[1024];
+            std::uint32_t count = 0;
+            InternetReadFile(opened.request.get(), buffer, sizeof buffer, &count);
+            first_bytes_read.set_value();
+            bool ok = true;
+            while ((ok = InternetReadFile(opened.request.get(), buffer, sizeof buffer, &count)) && count > 0) {
+            }
+            Exchange later;
+            later.port = server.port();
+            return !ok && !testing::exchange(later).sent;
+        }();
+        Exchange after_scope;
+        after_scope.port = server.port();
+        return std::pair{last_read_failed, testing::exchange(after_scope).body};
+    });
+    first_bytes_read.get_future().wait();
+    cancellation.cancel();
+    Exchange bystander;
+    bystander.port = server.port();
+    EXPECT_EQ(testing::exchange(bystander).body, "body");
+    const auto [ended, body_after_scope] = watching.get();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(body_after_scope, "body");
+}
+
 TEST(Threads, EachWithItsOwnHandlesGetTheirOwnBodies)
 {
     TestHttpServer server;

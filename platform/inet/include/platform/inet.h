@@ -4,6 +4,7 @@
 // internet functions the request engine was written against, over libcurl.
 // Handles are owned objects; 0 (nullptr) means failure. Only http and https.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,6 +87,32 @@ bool InternetCloseHandle(InternetHandle handle);
 // thread, until allow_transfers().
 void abort_all_transfers();
 void allow_transfers();
+
+// The switch for ending chosen threads' transfers, such as the requests of a
+// handler whose window closes: once cancel() has been called, every transfer
+// in progress on a thread that watches it fails within a fraction of a second
+// (its reads give 0) and every later send on such a thread fails at once.
+class TransferCancellation {
+public:
+    void cancel() { cancelled_ = true; }
+    [[nodiscard]] bool cancelled() const { return cancelled_; }
+
+private:
+    std::atomic<bool> cancelled_{false};
+};
+
+// While it lives, the transfers of the thread that made it also end when
+// `cancellation` is cancelled. Scopes nest; the innermost is watched.
+class WatchCancellation {
+public:
+    explicit WatchCancellation(const TransferCancellation& cancellation);
+    ~WatchCancellation();
+    WatchCancellation(const WatchCancellation&) = delete;
+    WatchCancellation& operator=(const WatchCancellation&) = delete;
+
+private:
+    const TransferCancellation* outer_;
+};
 
 // Test and diagnostic settings, process-wide, set only by explicit calls
 // (tests and fernwick-cli); nothing reads them from the environment. A
