@@ -38,7 +38,7 @@ const std::vector<ControlRow<AboutWindow>>& about_window_controls()
 
 } // namespace
 
-AboutWindow::AboutWindow() : window_("软件相关信息", {50, 50, 220, 250})
+AboutWindow::AboutWindow(platform::ui::Window& owner) : window_("软件相关信息", {50, 50, 220, 250}, owner)
 {
     window_.set_icon(program_icon());
     build_controls<AboutWindow>(window_, about_window_controls(), *this);

@@ -12,7 +12,9 @@
 namespace fernwick::desktop {
 namespace {
 
+using platform::ui::CaptionFit;
 using platform::ui::ControlKind;
+using platform::ui::HandlerThread;
 
 // Every control of the main window, in the order of the window definition.
 // Controls on the tab control are placed within its page area.
@@ -25,14 +27,15 @@ const std::vector<ControlRow<MainWindow>>& main_window_controls()
          Event::clicked, &MainWindow::open_about_window},
         {{.name = "标签3", .kind = ControlKind::label, .place = {175, 143, 104, 20}, .text = "还没发现图片  0"}},
         {{.name = "图片框1", .kind = ControlKind::picture_box, .place = {200, 88, 50, 50}, .picture = fern()}},
-        {{.name = "标签5", .kind = ControlKind::label, .place = {15, 174, 90, 24}, .text = "蕨影 · 相册"}},
+        {{.name = "标签5", .kind = ControlKind::label, .place = {15, 174, 90, 24}, .text = "蕨影 · 相册",
+          .fit = CaptionFit::elide}},
         {{.name = "图片框3", .kind = ControlKind::picture_box, .place = {7, 57, 100, 112}}},
         {{.name = "高级选择夹1", .kind = ControlKind::tab_control, .place = {6, 56, 360, 150}, .pages = {"首页", "下载"}}},
         {{.name = "进度条1", .kind = ControlKind::progress_bar, .parent = "高级选择夹1", .page = 1,
           .place = {122, 112, 232, 16}}},
         {{.name = "按钮2", .kind = ControlKind::button, .parent = "高级选择夹1", .page = 0, .place = {241, 115, 120, 32},
           .text = "开始下载"},
-         Event::clicked, &MainWindow::start_download},
+         Event::clicked, &MainWindow::start_download, HandlerThread::helper},
         {{.name = "按钮1", .kind = ControlKind::button, .parent = "高级选择夹1", .page = 0, .place = {312, 3, 48, 20},
           .text = "浏览"},
          Event::clicked, &MainWindow::pick_save_folder},
@@ -41,7 +44,7 @@ const std::vector<ControlRow<MainWindow>>& main_window_controls()
         {{.name = "标签2", .kind = ControlKind::label, .place = {6, 0, 104, 20}, .text = "请输入URL地址"}},
         {{.name = "标签1", .kind = ControlKind::label, .place = {296, 26, 72, 15}, .text = " 等待URL输入"}},
         {{.name = "编辑框1", .kind = ControlKind::edit_box, .place = {6, 21, 360, 25}},
-         Event::content_changed, &MainWindow::identify_uploader},
+         Event::content_changed, &MainWindow::identify_uploader, HandlerThread::helper},
     };
     return rows;
 }
@@ -53,6 +56,8 @@ MainWindow::MainWindow(AppState& state, DownloadWorkers& workers)
 {
     window_.set_icon(program_icon());
     build_controls<MainWindow>(window_, main_window_controls(), *this);
+    // The address box first, so that a paste works at once.
+    window_.set_tab_order({"编辑框1", "编辑框2", "按钮1", "按钮2", "按钮_打开关于作者窗口", "按钮_打开关于作者窗口1"});
     main_window_created();
 }
 
@@ -71,18 +76,19 @@ void MainWindow::main_window_created()
 
 void MainWindow::pick_save_folder()
 {
-    window_.edit_box("编辑框2").set_text(platform::ui::pick_folder("选择存放位置/默认桌面"));
+    platform::ui::EditBox folder = window_.edit_box("编辑框2");
+    folder.set_text(platform::ui::pick_folder(window_, "选择存放位置/默认桌面", folder.text()));
 }
 
 void MainWindow::open_about_window()
 {
-    AboutWindow about;
+    AboutWindow about(window_);
     about.run();
 }
 
 void MainWindow::show_update_notice()
 {
-    platform::ui::show_message("无效的操作", "自动更新停用");
+    platform::ui::show_message(window_, "无效的操作", "自动更新停用");
 }
 
 void MainWindow::identify_uploader()

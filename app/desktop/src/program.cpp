@@ -30,7 +30,7 @@ private:
 
 int run_program(int& argc, char** argv)
 {
-    platform::ui::Application application(argc, argv, kFontFamily, kFontPointSize);
+    platform::ui::Application application(argc, argv, kFontFamily, kFontPointSize, kToolkitLanguage);
     std::unique_ptr<AppState> state = app_state_init();
     DownloadWorkers workers;
     ReleaseAtEnd release(state, workers);

@@ -13,7 +13,8 @@
 int main(int argc, char** argv)
 {
     using namespace fernwick;
-    platform::ui::Application application(argc, argv, desktop::kFontFamily, desktop::kFontPointSize);
+    platform::ui::Application application(argc, argv, desktop::kFontFamily, desktop::kFontPointSize,
+                                          desktop::kToolkitLanguage);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
         // A neutral save folder instead of the machine's own desktop.
         main_window.window().edit_box("编辑框2").set_text("/home/user/Desktop/");
         main_window.window().show();
-        desktop::AboutWindow about;
+        desktop::AboutWindow about(main_window.window());
         about.window().show();
         written = main_window.window().save_image(folder + "/main-window.png")
             && about.window().save_image(folder + "/about-window.png");

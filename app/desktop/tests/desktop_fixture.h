@@ -23,7 +23,7 @@ protected:
         static int argc = 1;
         static char name[] = "desktop_tests";
         static char* argv[] = {name, nullptr};
-        application_ = new platform::ui::Application(argc, argv, kFontFamily, kFontPointSize);
+        application_ = new platform::ui::Application(argc, argv, kFontFamily, kFontPointSize, kToolkitLanguage);
     }
     static void TearDownTestSuite()
     {

@@ -14,7 +14,7 @@ void Label::set_caption(const Text& caption)
 {
     auto* label = static_cast<ClickableLabel*>(impl_.widget);
     impl_.queue.post([label, caption = to_qstring(caption)] {
-        label->setText(caption);
+        label->set_caption(caption);
         if (label->on_caption_written)
             label->on_caption_written(caption);
     });
@@ -22,7 +22,7 @@ void Label::set_caption(const Text& caption)
 
 Text Label::caption() const
 {
-    return from_qstring(static_cast<const ClickableLabel*>(impl_.widget)->text());
+    return from_qstring(static_cast<const ClickableLabel*>(impl_.widget)->caption());
 }
 
 void Label::on_left_click(std::function<void()> handler)
@@ -48,9 +48,10 @@ Text EditBox::text() const
     return impl_.content;
 }
 
-void EditBox::on_changed(std::function<void()> handler)
+void EditBox::on_changed(std::function<void()> handler, HandlerThread thread)
 {
     impl_.handler = std::move(handler);
+    impl_.handler_thread = thread;
 }
 
 Text Button::caption() const
@@ -58,9 +59,10 @@ Text Button::caption() const
     return from_qstring(static_cast<const QPushButton*>(impl_.widget)->text());
 }
 
-void Button::on_clicked(std::function<void()> handler)
+void Button::on_clicked(std::function<void()> handler, HandlerThread thread)
 {
     impl_.handler = std::move(handler);
+    impl_.handler_thread = thread;
 }
 
 void Button::click()

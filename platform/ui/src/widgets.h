@@ -1,24 +1,39 @@
 #pragma once
 
-// The widgets behind the layer's controls and windows, where Qt's own
-// widgets lack what the controls promise.
+// The widgets behind the layer's controls, where Qt's own widgets lack what
+// the controls promise.
 
-#include <QDialog>
 #include <QLabel>
 #include <QPixmap>
 #include <functional>
 
+#include "platform/ui/window.h"
+
 namespace fernwick::platform::ui {
 
-// A label that reports presses of the left mouse button.
+// A label that fits its caption as its CaptionFit says, within the place its
+// table gives it, and reports presses of the left mouse button.
 class ClickableLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    ClickableLabel(CaptionFit fit, QWidget* parent) : QLabel(parent), fit_(fit) {}
+    // The table's place: the label's size for every caption that fits it.
+    void set_place(const QRect& place);
+    void set_caption(const QString& caption);
+    const QString& caption() const { return caption_; }
+
     std::function<void()> on_left_click;
     std::function<void(const QString&)> on_caption_written;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void fit_caption();
+    void widen_or_shrink();
+
+    CaptionFit fit_;
+    QRect place_;
+    QString caption_;
 };
 
 // An image scaled to fit the box with its aspect ratio kept, centred;
@@ -36,17 +51,6 @@ protected:
 
 private:
     QPixmap pixmap_;
-};
-
-// A top-level window. As the start-up window it ignores the Escape key, so
-// only closing it ends the program.
-class WindowWidget : public QDialog {
-public:
-    using QDialog::QDialog;
-    bool escape_closes = true;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace fernwick::platform::ui

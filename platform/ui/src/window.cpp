@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,17 +10,24 @@
 #include <stdexcept>
 
 #include "control_impl.h"
+#include "handler_runner.h"
 #include "qt_text.h"
 #include "widgets.h"
+#include "window_access.h"
 
 namespace fernwick::platform::ui {
 
 struct Window::Impl {
-    // Destroyed in reverse: the controls, then the queue with any writes
-    // still pending, and last the widgets those writes point to.
-    std::unique_ptr<WindowWidget> widget = std::make_unique<WindowWidget>();
+    explicit Impl(std::unique_ptr<QWidget> top) : widget(std::move(top)) {}
+
+    // Destroyed in reverse: the controls, the runner with a handler still
+    // running (it waits for it), then the queue with any writes still pending,
+    // and last the widgets those writes point to.
+    std::unique_ptr<QWidget> widget;
     WriteQueue queue;
+    HandlerRunner runner{*widget};
     std::map<Text, std::unique_ptr<detail::ControlImpl>> controls;
+    std::vector<ControlSpec> labels; // the labels so far, which edit boxes added later keep clear of
 
     detail::ControlImpl& control(const Text& name, ControlKind kind)
     {
@@ -38,35 +46,47 @@ struct Window::Impl {
     }
 
     QWidget* make_widget(const ControlSpec& row, QWidget* parent, detail::ControlImpl& impl);
+    int right_margin_for(const ControlSpec& edit_box) const;
 };
+
+void detail::ControlImpl::run_handler()
+{
+    if (handler)
+        runner.run(handler, handler_thread);
+}
+
+QWidget& detail::WindowAccess::widget(const Window& window)
+{
+    return *window.impl_->widget;
+}
 
 QWidget* Window::Impl::make_widget(const ControlSpec& row, QWidget* parent, detail::ControlImpl& impl)
 {
     switch (row.kind) {
     case ControlKind::label: {
-        auto* label = new ClickableLabel(to_qstring(row.text), parent);
+        auto* label = new ClickableLabel(row.fit, parent);
         label->setAlignment(row.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        label->set_caption(to_qstring(row.text));
         return label;
     }
     case ControlKind::edit_box: {
         auto* edit = new QLineEdit(to_qstring(row.text), parent);
+        edit->setTextMargins(0, 0, right_margin_for(row), 0);
         impl.content = row.text;
         QObject::connect(edit, &QLineEdit::textChanged, edit, [&impl](const QString& content) {
             {
                 std::lock_guard lock(impl.content_mutex);
                 impl.content = from_qstring(content);
             }
-            if (impl.handler)
-                impl.handler();
+            impl.run_handler();
         });
         return edit;
     }
     case ControlKind::button: {
         auto* button = new QPushButton(to_qstring(row.text), parent);
-        QObject::connect(button, &QPushButton::clicked, button, [&impl] {
-            if (impl.handler)
-                impl.handler();
-        });
+        // Return in an edit box is no press of any button.
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [&impl] { impl.run_handler(); });
         return button;
     }
     case ControlKind::picture_box: {
@@ -86,10 +106,11 @@ QWidget* Window::Impl::make_widget(const ControlSpec& row, QWidget* parent, deta
     }
     case ControlKind::tab_control: {
         // The program turns the pages itself, so the page headers stay hidden
-        // and the whole control is page area.
+        // and the whole control is page area, which Tab passes by.
         auto* tabs = new QTabWidget(parent);
         tabs->setDocumentMode(true);
         tabs->tabBar()->hide();
+        tabs->setFocusPolicy(Qt::NoFocus);
         for (const Text& page : row.pages) {
             auto* area = new QWidget;
             area->setObjectName(to_qstring(page));
@@ -101,11 +122,49 @@ QWidget* Window::Impl::make_widget(const ControlSpec& row, QWidget* parent, deta
     return nullptr;
 }
 
-Window::Window(const Text& caption, Placement place) : impl_(std::make_unique<Impl>())
+// A label added before an edit box lies on it; one on the box's right half
+// (a status beside the typed text) gets the box's right part to itself.
+int Window::Impl::right_margin_for(const ControlSpec& edit_box) const
 {
-    impl_->widget->setWindowTitle(to_qstring(caption));
-    impl_->widget->setFixedSize(place.width, place.height);
-    impl_->widget->move(place.left, place.top);
+    const Placement& box = edit_box.place;
+    const QRect box_rect(box.left, box.top, box.width, box.height);
+    int margin = 0;
+    for (const ControlSpec& label : labels) {
+        const QRect label_rect(label.place.left, label.place.top, label.place.width, label.place.height);
+        if (label.parent == edit_box.parent && label.page == edit_box.page && box_rect.intersects(label_rect)
+            && label_rect.left() > box_rect.center().x())
+            margin = std::max(margin, box_rect.right() - label_rect.left() + 1);
+    }
+    return margin;
+}
+
+namespace {
+
+std::unique_ptr<QWidget> top_level_widget(const Text& caption, Placement place, QWidget* owner)
+{
+    std::unique_ptr<QWidget> widget;
+    if (owner)
+        widget = std::make_unique<QDialog>(owner);
+    else
+        widget = std::make_unique<QWidget>(nullptr, Qt::Window);
+    widget->setWindowTitle(to_qstring(caption));
+    widget->setFixedSize(place.width, place.height);
+    // A dialog stands centred over its owner; an application window where its table says.
+    if (!owner)
+        widget->move(place.left, place.top);
+    return widget;
+}
+
+} // namespace
+
+Window::Window(const Text& caption, Placement place)
+    : impl_(std::make_unique<Impl>(top_level_widget(caption, place, nullptr)))
+{
+}
+
+Window::Window(const Text& caption, Placement place, Window& owner)
+    : impl_(std::make_unique<Impl>(top_level_widget(caption, place, owner.impl_->widget.get())))
+{
 }
 
 Window::~Window() = default;
@@ -113,15 +172,35 @@ Window::~Window() = default;
 void Window::add(const ControlSpec& row)
 {
     QWidget* parent = impl_->parent_of(row);
-    auto impl = std::make_unique<detail::ControlImpl>(row.kind, nullptr, impl_->queue);
+    auto impl = std::make_unique<detail::ControlImpl>(row.kind, nullptr, impl_->queue, impl_->runner);
     QWidget* widget = impl_->make_widget(row, parent, *impl);
     widget->setObjectName(to_qstring(row.name));
-    widget->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
+    const QRect place(row.place.left, row.place.top, row.place.width, row.place.height);
+    if (row.kind == ControlKind::label) {
+        static_cast<ClickableLabel*>(widget)->set_place(place);
+        impl_->labels.push_back(row);
+    } else {
+        widget->setGeometry(place);
+    }
     // Each control goes beneath those added before it, so where controls
     // overlap the one listed first lies on top.
     widget->lower();
     impl->widget = widget;
     impl_->controls[row.name] = std::move(impl);
+}
+
+void Window::set_tab_order(const std::vector<Text>& names)
+{
+    QWidget* previous = nullptr;
+    for (const Text& name : names) {
+        QWidget* next = impl_->controls.at(name)->widget;
+        next->setFocusPolicy(Qt::StrongFocus);
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        else
+            next->setFocus(Qt::OtherFocusReason);
+        previous = next;
+    }
 }
 
 Label Window::label(const Text& name)
@@ -178,7 +257,6 @@ bool Window::always_on_top() const
 
 void Window::show()
 {
-    impl_->widget->escape_closes = false;
     impl_->widget->show();
 }
 
@@ -189,8 +267,11 @@ bool Window::visible() const
 
 void Window::run_modal()
 {
-    impl_->widget->setWindowModality(Qt::ApplicationModal);
-    impl_->widget->exec();
+    auto* dialog = qobject_cast<QDialog*>(impl_->widget.get());
+    if (!dialog)
+        throw std::logic_error("only a dialog runs modal");
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->exec();
 }
 
 void Window::close()

@@ -4,14 +4,14 @@
 
 namespace fernwick::desktop {
 
-// The about window "软件相关信息", built from its control table; the
-// created handler has run when the constructor returns.
+// The about window "软件相关信息", built from its control table, a dialog
+// above `owner`; the created handler has run when the constructor returns.
 class AboutWindow {
 public:
-    AboutWindow();
+    explicit AboutWindow(platform::ui::Window& owner);
 
     platform::ui::Window& window() { return window_; }
-    // Shows the window as a modal dialog until the user closes it.
+    // Shows the window as a dialog modal to its owner until the user closes it.
     void run() { window_.run_modal(); }
 
     // Handlers, as the control table names them.

@@ -16,12 +16,15 @@ struct ControlRow {
     platform::ui::ControlSpec control;
     Event event = Event::none;
     void (Owner::*handler)() = nullptr;
+    // A handler that waits on the network runs beside the GUI thread, which
+    // keeps painting; one that opens a window runs on it.
+    platform::ui::HandlerThread thread = platform::ui::HandlerThread::gui;
 };
 
 // Connects one event of a control to a handler; the control's kind decides
 // which of its events that is.
 void connect_event(platform::ui::Window& window, const platform::ui::ControlSpec& control, Event event,
-                   std::function<void()> handler);
+                   std::function<void()> handler, platform::ui::HandlerThread thread);
 
 // Adds every control of the table to the window and connects its event.
 template <class Owner>
@@ -31,7 +34,8 @@ void build_controls(platform::ui::Window& window, std::span<const ControlRow<Own
         window.add(row.control);
     for (const ControlRow<Owner>& row : rows) {
         if (row.event != Event::none)
-            connect_event(window, row.control, row.event, [&owner, handler = row.handler] { (owner.*handler)(); });
+            connect_event(window, row.control, row.event, [&owner, handler = row.handler] { (owner.*handler)(); },
+                          row.thread);
     }
 }
 

@@ -4,13 +4,14 @@
 // browser and a plain message box. All run on the GUI thread.
 
 #include "platform/text.h"
+#include "platform/ui/window.h"
 
 namespace fernwick::platform::ui {
 
-// A modal folder picker with this title that lists folders only and has a
-// field to type a path in. The chosen folder's path, or the empty text when
-// the user cancels.
-Text pick_folder(const Text& title);
+// A folder picker with this title, modal to `owner`, that lists folders only
+// and has a field to type a path in; it opens at `start_folder` when that
+// folder exists. The chosen folder's path, or the empty text when the user cancels.
+Text pick_folder(Window& owner, const Text& title, const Text& start_folder);
 
 // The user's desktop folder as the desktop environment defines it; the home
 // folder when there is no desktop folder; the empty text when neither is known.
@@ -19,7 +20,8 @@ Text desktop_folder();
 // Hands the address to the user's browser. Whether that worked is not reported.
 void open_address(const Text& address);
 
-// A modal message box with a title, a text, one OK button and no icon.
-void show_message(const Text& title, const Text& text);
+// A message box modal to `owner` with a title, a text, one OK button and no
+// icon, wide enough for its whole title.
+void show_message(Window& owner, const Text& title, const Text& text);
 
 } // namespace fernwick::platform::ui

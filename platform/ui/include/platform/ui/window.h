@@ -9,6 +9,14 @@
 // delivered on the GUI thread in the order they were made. Writes still
 // pending when a window is destroyed are dropped. Reads run on the GUI thread,
 // except EditBox::text, which any thread may call.
+//
+// Every handler runs to its end before the program takes its next input;
+// input that arrives meanwhile is delivered after it, in order. A handler runs
+// either on the GUI thread (one that opens windows) or on its window's
+// handler thread (one that waits on the network): then the GUI thread keeps
+// painting, and each property write is on screen at once. Closing a window
+// while its handler waits ends the handler's requests, and the window closes
+// once the handler has returned.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +29,18 @@
 namespace fernwick::platform::ui {
 
 enum class ControlKind { label, edit_box, button, picture_box, progress_bar, tab_control };
+
+// Where a handler runs.
+enum class HandlerThread {
+    gui,    // on the GUI thread, which waits for it: for handlers that open windows
+    helper, // on the window's handler thread, while the GUI thread paints: for handlers that wait
+};
+
+// What a label does with a caption wider than itself. Either way no character
+// is cut: a count widens the label to the right, as far as its parent
+// reaches, and beyond that its font steps down; a name is cut at a character
+// behind which "…" stands, and shown whole as the label's tooltip.
+enum class CaptionFit { widen, elide };
 
 // Left, top, width and height in device-independent pixels.
 struct Placement {
@@ -38,18 +58,21 @@ struct ControlSpec {
     Placement place{};
     Text text{};                            // design-time caption or content
     bool centred = false;                   // a label's caption stands in its middle
+    CaptionFit fit = CaptionFit::widen;     // a label's caption wider than the label
     std::vector<Text> pages{};              // a tab control's page captions
     std::span<const std::uint8_t> picture{}; // a picture box's design-time image
 };
 
 namespace detail {
 struct ControlImpl;
+struct WindowAccess;
 }
 
 class Label {
 public:
     explicit Label(detail::ControlImpl& impl) : impl_(impl) {}
     void set_caption(const Text& caption);
+    // The caption as written, also when the label shows it elided.
     Text caption() const;
     void on_left_click(std::function<void()> handler);
     // Runs on the GUI thread after every caption write, with the caption, so
@@ -66,7 +89,7 @@ public:
     void set_text(const Text& text);
     Text text() const;
     // Runs on every change of the content, by the user or by set_text.
-    void on_changed(std::function<void()> handler);
+    void on_changed(std::function<void()> handler, HandlerThread thread = HandlerThread::gui);
 
 private:
     detail::ControlImpl& impl_;
@@ -76,7 +99,7 @@ class Button {
 public:
     explicit Button(detail::ControlImpl& impl) : impl_(impl) {}
     Text caption() const;
-    void on_clicked(std::function<void()> handler);
+    void on_clicked(std::function<void()> handler, HandlerThread thread = HandlerThread::gui);
     // Presses the button as a user would.
     void click();
 
@@ -120,14 +143,22 @@ private:
 
 class Window {
 public:
+    // An application window: a top-level window of its own, shown in task
+    // bars and minimisable.
     Window(const Text& caption, Placement place);
+    // A dialog that stands above `owner` and is modal to it when run.
+    Window(const Text& caption, Placement place, Window& owner);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     // Adds a control beneath the ones added before it; a control with a
-    // parent comes after that tab control.
+    // parent comes after that tab control. An edit box keeps its text clear
+    // of the labels added before it that lie on its right part.
     void add(const ControlSpec& row);
+    // The order in which Tab moves the keyboard focus through these controls;
+    // the focus starts on the first. Return or Enter presses no button.
+    void set_tab_order(const std::vector<Text>& names);
 
     // The control of that name and kind, which must have been added.
     Label label(const Text& name);
@@ -142,18 +173,19 @@ public:
     void set_always_on_top(bool on_top);
     bool always_on_top() const;
 
-    // Shows the window as the start-up window: closing it ends the program's
-    // message loop.
+    // Shows the window; closing the last window ends the program's message loop.
     void show();
     bool visible() const;
-    // Shows the window as a modal dialog and returns once it is closed.
+    // Shows a dialog modal to its owner and returns once it is closed.
     void run_modal();
+    // Asks the window to close, as the user's close button does.
     void close();
 
     // Renders the window as it looks now into a PNG file; false when it cannot be written.
     bool save_image(const Text& path) const;
 
 private:
+    friend struct detail::WindowAccess;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
