@@ -32,6 +32,7 @@ TEST_F(AboutWindowTest, OpensModalAndOnTopWithItsCaptions)
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->kind, ModalKind::window);
     EXPECT_EQ(seen->title, Text("软件相关信息"));
+    EXPECT_EQ(seen->owner_title, Text("Fernwick"));
     EXPECT_TRUE(seen->always_on_top);
     EXPECT_EQ(caption_of(*seen, "标签_软件版本"), Text("当前使用版本v1.0"));
     EXPECT_EQ(caption_of(*seen, "标签_日期"), Text("开发于2019.10.10"));

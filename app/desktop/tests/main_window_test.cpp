@@ -74,6 +74,50 @@ TEST_F(MainWindowTest, StartsWithTheDesignTexts)
     EXPECT_TRUE(controls().picture_box("图片框1").has_picture());
 }
 
+TEST_F(MainWindowTest, IsAnOrdinaryApplicationWindow)
+{
+    const platform::ui::testing::WindowLook look = platform::ui::testing::look_of(controls());
+    EXPECT_TRUE(look.application_window);
+    EXPECT_TRUE(look.minimisable);
+    EXPECT_TRUE(look.has_icon);
+    EXPECT_EQ(look.owner_title, Text());
+}
+
+// Captions the window's labels must show without losing a character: counts
+// whole in their label or beside it, names cut at a character with "…" and
+// whole in the tooltip.
+struct CaptionCase {
+    const char* name;
+    Control label;
+    const char* caption;
+    const char* shown; // null: the caption itself
+    friend void PrintTo(const CaptionCase& c, std::ostream* os) { *os << testing_support::escaped(c.name); }
+};
+
+class CaptionsThatFit : public MainWindowTest, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionsThatFit, ShowEveryCharacter)
+{
+    const CaptionCase& c = GetParam();
+    window.view().set_caption(c.label, c.caption);
+    const platform::ui::testing::LabelLook look = platform::ui::testing::look_of_label(controls(), control_name(c.label));
+    EXPECT_EQ(caption(control_name(c.label)), Text(c.caption));
+    EXPECT_EQ(look.shown, Text(c.shown ? c.shown : c.caption));
+    EXPECT_EQ(look.tooltip, Text(c.shown ? c.caption : ""));
+    EXPECT_TRUE(look.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, CaptionsThatFit,
+    testing::Values(CaptionCase{"DownloadProgressOfFourDigits", Control::标签3, "正在下载  1102/1500", nullptr},
+                    CaptionCase{"FoundFourDigits", Control::标签3, "发现图片  1500", nullptr},
+                    CaptionCase{"FinishedFiveDigits", Control::标签3, "下载完毕  12000", nullptr},
+                    CaptionCase{"LongStatus", Control::标签1, "正在识别正在识别", nullptr},
+                    CaptionCase{"ShortName", Control::标签5, "Fern", nullptr},
+                    CaptionCase{"LongChineseName", Control::标签5, "蕨影相册的一位非常高产的作者", "蕨影相册的一…"},
+                    CaptionCase{"LongMixedName", Control::标签5, "Fern蕨影Fern蕨影Fern蕨影", "Fern蕨影Fern…"}),
+    [](const testing::TestParamInfo<CaptionCase>& param) { return std::string(param.param.name); });
+
 // This build carries no skin engine it could run: the window keeps skin 8's
 // light form, as the engine would have been handed it, and calls nothing.
 TEST_F(MainWindowTest, CreationKeepsSkinEightInItsLightFormWithoutAnEngine)
@@ -126,9 +170,12 @@ TEST_F(MainWindowTest, CheckForUpdatesShowsOnlyTheNotice)
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->kind, ModalKind::message_box);
     EXPECT_EQ(seen->title, Text("无效的操作"));
+    EXPECT_TRUE(seen->title_fits);
+    EXPECT_EQ(seen->owner_title, Text("Fernwick"));
     EXPECT_EQ(seen->message, Text("自动更新停用"));
     EXPECT_FALSE(seen->has_icon);
-    EXPECT_EQ(seen->button_count, 1);
+    // The toolkit's own OK, in the language of the program's captions.
+    EXPECT_EQ(seen->buttons, std::vector<Text>{"确定"});
     EXPECT_TRUE(service.api().requests().empty());
     EXPECT_EQ(caption("标签1"), Text(" 等待URL输入"));
     EXPECT_EQ(caption("标签3"), Text("还没发现图片  0"));
@@ -143,8 +190,11 @@ TEST_F(MainWindowTest, ACancelledFolderPickerEmptiesTheSaveFolder)
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->kind, ModalKind::folder_picker);
     EXPECT_EQ(seen->title, Text("选择存放位置/默认桌面"));
+    EXPECT_EQ(seen->owner_title, Text("Fernwick"));
+    EXPECT_EQ(seen->folder, Text(folder.string()));
     EXPECT_TRUE(seen->folders_only);
     EXPECT_TRUE(seen->has_path_field);
+    EXPECT_EQ(seen->buttons, (std::vector<Text>{"选择(&C)", "取消"}));
     EXPECT_EQ(controls().edit_box("编辑框2").text(), Text());
 }
 

@@ -8,13 +8,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 
 #include "platform/codepage.h"
+#include "window_access.h"
 
 namespace fernwick::platform::ui::testing {
 namespace {
+
+// What the title bar of a message box holds besides the title; less than
+// the layer allows for, so the test does not merely restate it.
+constexpr int kLeastTitleBarExtras = 80;
 
 Text from_qstring(const QString& string)
 {
@@ -22,27 +30,69 @@ Text from_qstring(const QString& string)
         std::u16string_view(reinterpret_cast<const char16_t*>(string.utf16()), static_cast<std::size_t>(string.size())));
 }
 
+QString to_qstring(const Text& text)
+{
+    const std::u16string units = text_to_utf16(text);
+    return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+}
+
+QWidget& control_widget(Window& window, const Text& name)
+{
+    auto* control = detail::WindowAccess::widget(window).findChild<QWidget*>(to_qstring(name));
+    if (!control)
+        throw std::logic_error("no control " + std::string(name.view()));
+    return *control;
+}
+
+Text owner_title(const QWidget& window)
+{
+    const QWidget* owner = window.parentWidget();
+    return owner ? from_qstring(owner->window()->windowTitle()) : Text();
+}
+
 ModalWindow seen(QWidget& modal)
 {
     ModalWindow window;
     window.title = from_qstring(modal.windowTitle());
+    window.owner_title = owner_title(modal);
     window.always_on_top = modal.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
         window.kind = ModalKind::message_box;
         window.message = from_qstring(box->text());
         window.has_icon = box->icon() != QMessageBox::NoIcon;
-        window.button_count = static_cast<int>(box->buttons().size());
+        const int title_width
+            = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+        window.title_fits = box->width() >= title_width + kLeastTitleBarExtras;
     } else if (auto* picker = qobject_cast<QFileDialog*>(&modal)) {
         window.kind = ModalKind::folder_picker;
         window.folders_only = picker->fileMode() == QFileDialog::Directory
             && picker->testOption(QFileDialog::ShowDirsOnly);
         window.has_path_field = picker->findChild<QLineEdit*>() != nullptr;
+        window.folder = from_qstring(picker->directory().absolutePath());
     }
     for (QLabel* label : modal.findChildren<QLabel*>()) {
         if (!label->objectName().isEmpty())
             window.captions.emplace_back(from_qstring(label->objectName()), from_qstring(label->text()));
     }
+    for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty())
+            window.buttons.push_back(from_qstring(button->text()));
+    }
     return window;
+}
+
+// Records the modal window that is open, if any, and closes it as cancelled.
+bool close_open_modal(const std::function<void(const ModalWindow&)>& record)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return false;
+    record(seen(*modal));
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+    return true;
 }
 
 } // namespace
@@ -63,23 +113,100 @@ bool process_events_until(const std::function<bool()>& done)
     return true;
 }
 
+void when(std::function<bool()> ready, std::function<void()> action)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready = std::move(ready), action = std::move(action)] {
+        if (!ready())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
+}
+
+void press_key(Window& window, const Text& control, Key key)
+{
+    const Qt::Key code = key == Key::tab ? Qt::Key_Tab : key == Key::return_key ? Qt::Key_Return : Qt::Key_Enter;
+    QTest::keyClick(&control_widget(window, control), code, key == Key::enter ? Qt::KeypadModifier : Qt::NoModifier);
+}
+
+void type_text(Window& window, const Text& control, const Text& text)
+{
+    QTest::keyClicks(&control_widget(window, control), to_qstring(text));
+}
+
+Text focused_control(Window& window)
+{
+    const QWidget* focus = detail::WindowAccess::widget(window).focusWidget();
+    return focus ? from_qstring(focus->objectName()) : Text();
+}
+
+WindowLook look_of(Window& window)
+{
+    const QWidget& widget = detail::WindowAccess::widget(window);
+    WindowLook look;
+    look.application_window = widget.windowType() == Qt::Window;
+    look.minimisable = widget.windowFlags().testFlag(Qt::WindowMinimizeButtonHint)
+        || !widget.windowFlags().testFlag(Qt::CustomizeWindowHint);
+    look.has_icon = !widget.windowIcon().isNull();
+    look.owner_title = owner_title(widget);
+    return look;
+}
+
+LabelLook look_of_label(Window& window, const Text& name)
+{
+    const auto& label = static_cast<const QLabel&>(control_widget(window, name));
+    LabelLook look;
+    look.shown = from_qstring(label.text());
+    look.tooltip = from_qstring(label.toolTip());
+    const QRect text_area = label.contentsRect();
+    look.fits = label.fontMetrics().horizontalAdvance(label.text()) <= text_area.width()
+        && label.parentWidget()->rect().contains(label.geometry());
+    return look;
+}
+
+bool painted(Window& window, const Text& control)
+{
+    QWidget& top = detail::WindowAccess::widget(window);
+    const QWidget& widget = control_widget(window, control);
+    const QRect area(widget.mapTo(&top, QPoint(0, 0)), widget.size());
+    // The offscreen platform's screen shows what the window last painted;
+    // grab() draws it as it would look now.
+    const QImage on_screen = top.screen()->grabWindow(top.winId(), area.x(), area.y(), area.width(), area.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+    const QImage now = top.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    return !on_screen.isNull() && on_screen == now;
+}
+
 void close_next_modal(std::function<void(const ModalWindow&)> record)
 {
     auto* poll = new QTimer(qApp);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, record = std::move(record)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        record(seen(*modal));
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
+        if (close_open_modal(record)) {
+            poll->stop();
+            poll->deleteLater();
+        }
     });
     poll->start();
 }
+
+struct ModalWatch::Poll {
+    QTimer timer;
+};
+
+ModalWatch::ModalWatch() : poll_(std::make_unique<Poll>())
+{
+    poll_->timer.setInterval(10);
+    QObject::connect(&poll_->timer, &QTimer::timeout, &poll_->timer,
+                     [this] { close_open_modal([this](const ModalWindow& modal) { seen_.push_back(modal); }); });
+    poll_->timer.start();
+}
+
+ModalWatch::~ModalWatch() = default;
 
 } // namespace fernwick::platform::ui::testing
