@@ -83,6 +83,11 @@ TEST_F(MainWindowTest, IsAnOrdinaryApplicationWindow)
     EXPECT_EQ(look.owner_title, Text());
 }
 
+TEST_F(MainWindowTest, TheAddressKeepsClearOfTheStatusOnTheBox)
+{
+    EXPECT_TRUE(platform::ui::testing::text_clear_of(controls(), "编辑框1", "标签1"));
+}
+
 // Captions the window's labels must show without losing a character: counts
 // whole in their label or beside it, names cut at a character with "…" and
 // whole in the tooltip.

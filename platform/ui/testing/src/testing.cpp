@@ -168,6 +168,16 @@ LabelLook look_of_label(Window& window, const Text& name)
     return look;
 }
 
+bool text_clear_of(Window& window, const Text& edit_box, const Text& control)
+{
+    const QWidget& top = detail::WindowAccess::widget(window);
+    const auto& edit = static_cast<const QLineEdit&>(control_widget(window, edit_box));
+    const QWidget& other = control_widget(window, control);
+    const QRect text_area = edit.rect().marginsRemoved(edit.textMargins()).translated(edit.mapTo(&top, QPoint(0, 0)));
+    const QRect other_area(other.mapTo(&top, QPoint(0, 0)), other.size());
+    return !text_area.intersects(other_area);
+}
+
 bool painted(Window& window, const Text& control)
 {
     QWidget& top = detail::WindowAccess::widget(window);

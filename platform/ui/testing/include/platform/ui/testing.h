@@ -51,6 +51,9 @@ struct LabelLook {
 };
 LabelLook look_of_label(Window& window, const Text& label);
 
+// Whether the text of an edit box keeps clear of another control that lies on the box.
+bool text_clear_of(Window& window, const Text& edit_box, const Text& control);
+
 // Whether the control's pixels on screen are what the control shows now,
 // that is, whether its last writes have been painted.
 bool painted(Window& window, const Text& control);
