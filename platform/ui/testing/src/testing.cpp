@@ -144,6 +144,16 @@ Text focused_control(Window& window)
     return focus ? from_qstring(focus->objectName()) : Text();
 }
 
+unsigned long native_window_id(Window& window)
+{
+    return static_cast<unsigned long>(detail::WindowAccess::widget(window).winId());
+}
+
+void activate(Window& window)
+{
+    detail::WindowAccess::widget(window).activateWindow();
+}
+
 WindowLook look_of(Window& window)
 {
     const QWidget& widget = detail::WindowAccess::widget(window);

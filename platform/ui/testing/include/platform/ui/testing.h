@@ -34,6 +34,11 @@ void type_text(Window& window, const Text& control, const Text& text);
 // The name of the window's control that has the keyboard focus; empty when none has.
 Text focused_control(Window& window);
 
+// The window system's own identifier of the window (an X window on X11).
+unsigned long native_window_id(Window& window);
+// Asks the window system to give the window the keyboard.
+void activate(Window& window);
+
 // A top-level window as the desktop sees it.
 struct WindowLook {
     bool application_window = false; // an ordinary window: no dialog, tool window or splash

@@ -1,0 +1,30 @@
+#pragma once
+
+// An X server of a test's own: Xvfb on a display number it picks itself, for
+// the few tests that need a real X display. Started by the constructor,
+// stopped by the destructor.
+
+#include <string>
+#include <sys/types.h>
+
+namespace fernwick::platform::ui::testing {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string& name() const { return name_; }
+    // Why the server did not start.
+    const std::string& failure() const { return failure_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string failure_;
+};
+
+} // namespace fernwick::platform::ui::testing
