@@ -1,4 +1,4 @@
-// Draws both windows into PNG files for the README: fernwick_screenshots FOLDER.
+// Draws the windows into PNG files for the README: fernwick_screenshots FOLDER.
 // Run on the offscreen platform (the build target `screenshots` does).
 
 #include <cstdio>
@@ -6,13 +6,29 @@
 #include "app/app_state.h"
 #include "app/download.h"
 #include "desktop/about_window.h"
+#include "desktop/artwork.h"
 #include "desktop/main_window.h"
 #include "desktop/program.h"
 #include "platform/ui/application.h"
 
+namespace {
+
+using namespace fernwick;
+
+// The window after a discovery: the avatar, the name and the count.
+void show_discovered(MainWindowView& view, const Text& name, const Text& count)
+{
+    const auto avatar = desktop::program_icon();
+    view.set_picture(Control::图片框3, ByteBuffer(avatar.begin(), avatar.end()));
+    view.set_caption(Control::标签5, name);
+    view.set_caption(Control::标签3, Text("发现图片  ") + count);
+    view.set_caption(Control::标签1, "识别完毕");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    using namespace fernwick;
     platform::ui::Application application(argc, argv, desktop::kFontFamily, desktop::kFontPointSize,
                                           desktop::kToolkitLanguage);
     if (argc != 2) {
@@ -25,13 +41,28 @@ int main(int argc, char** argv)
     {
         DownloadWorkers workers;
         desktop::MainWindow main_window(*state, workers);
+        platform::ui::Window& window = main_window.window();
+        MainWindowView& view = main_window.view();
         // A neutral save folder instead of the machine's own desktop.
-        main_window.window().edit_box("编辑框2").set_text("/home/user/Desktop/");
-        main_window.window().show();
-        desktop::AboutWindow about(main_window.window());
-        about.window().show();
-        written = main_window.window().save_image(folder + "/main-window.png")
-            && about.window().save_image(folder + "/about-window.png");
+        window.edit_box("编辑框2").set_text("/home/user/Desktop/");
+        window.show();
+        {
+            desktop::AboutWindow about(window);
+            about.window().show();
+            written = window.save_image(folder + "/main-window.png")
+                && about.window().save_image(folder + "/about-window.png");
+        }
+
+        // The texts are written as the handlers write them, without a service behind them.
+        show_discovered(view, "Fern", "1500");
+        view.set_page(Control::高级选择夹1, 1);
+        view.set_caption(Control::标签3, "正在下载  1102/1500");
+        view.set_position(Control::进度条1, 73);
+        written = written && window.save_image(folder + "/main-window-downloading.png");
+
+        view.set_page(Control::高级选择夹1, 0);
+        show_discovered(view, "蕨影相册的一位非常高产的作者", "12000");
+        written = written && window.save_image(folder + "/main-window-long-name.png");
     }
     app_state_release(state);
     if (!written)
