@@ -131,90 +131,94 @@ TEST_F(Handles, ARequestCanBeSentAgain)
     EXPECT_EQ(server.requests()[1].header("X-Second"), "1");
 }
 
-TEST(AbortSwitch, StopsATransferInProgressAndLaterSends)
-{
-    // Without the switch nothing would end this transfer for an hour.
-    InternetDiagnostics diagnostics;
-    diagnostics.stall_timeout_seconds = 3600;
-    const testing::ScopedDiagnostics scoped(diagnostics);
-    TestHttpServer server;
-    server.respond("/endless", {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nfirst", Ending::hold_open});
-    server.respond("/", {http_response("HTTP/1.1 200 OK", {}, "body")});
+// A server whose "/endless" announces more than it sends and then holds the
+// connection, and whose "/" answers "body". Without a switch nothing would
+// end a transfer of "/endless" for an hour.
+class EndlessTransfer : public ::testing::Test {
+protected:
+    EndlessTransfer()
+    {
+        server.respond("/endless", {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nfirst", Ending::hold_open});
+        server.respond("/", {http_response("HTTP/1.1 200 OK", {}, "body")});
+    }
 
-    std::promise<void> first_bytes_read;
-    std::future<bool> last_read_failed = std::async(std::launch::async, [&] {
+    static InternetDiagnostics patient()
+    {
+        InternetDiagnostics diagnostics;
+        diagnostics.stall_timeout_seconds = 3600;
+        return diagnostics;
+    }
+
+    // Reads "/endless" on the calling thread until its reads end, fulfilling
+    // `first_bytes_read` once the first bytes are in; true when the last read failed.
+    bool read_endless(std::promise<void>& first_bytes_read)
+    {
         Exchange endless;
         endless.port = server.port();
         endless.path = "/endless";
         const testing::OpenedRequest opened = testing::open_request(endless);
-        const Handle& request = opened.request;
-        HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0);
+        HttpSendRequestA(opened.request.get(), nullptr, 0, nullptr, 0);
         char buffer[1024];
         std::uint32_t count = 0;
-        InternetReadFile(request.get(), buffer, sizeof buffer, &count);
+        InternetReadFile(opened.request.get(), buffer, sizeof buffer, &count);
         first_bytes_read.set_value();
         bool ok = true;
-        while ((ok = InternetReadFile(request.get(), buffer, sizeof buffer, &count)) && count > 0) {
+        while ((ok = InternetReadFile(opened.request.get(), buffer, sizeof buffer, &count)) && count > 0) {
         }
         return !ok;
-    });
+    }
+
+    Exchange plain_request() const
+    {
+        Exchange request;
+        request.port = server.port();
+        return request;
+    }
+
+    const testing::ScopedDiagnostics scoped{patient()};
+    TestHttpServer server;
+};
+
+using AbortSwitch = EndlessTransfer;
+
+TEST_F(AbortSwitch, StopsATransferInProgressAndLaterSends)
+{
+    std::promise<void> first_bytes_read;
+    std::future<bool> last_read_failed
+        = std::async(std::launch::async, [&] { return read_endless(first_bytes_read); });
     first_bytes_read.get_future().wait();
     abort_all_transfers();
     EXPECT_TRUE(last_read_failed.get());
 
-    Exchange request;
-    request.port = server.port();
-    EXPECT_FALSE(testing::exchange(request).sent);
+    EXPECT_FALSE(testing::exchange(plain_request()).sent);
     allow_transfers();
-    EXPECT_EQ(testing::exchange(request).body, "body");
+    EXPECT_EQ(testing::exchange(plain_request()).body, "body");
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
-// A cancellation ends the transfers of the threads that watch it, and only
-// theirs: a thread that does not watch it goes on, and after the scope ends
-// its own thread sends again.
-TEST(Cancellation, EndsOnlyTheWatchingThreadsTransfers)
-{
-    InternetDiagnostics diagnostics;
-    diagnostics.stall_timeout_seconds = 3600;
-    const testing::ScopedDiagnostics scoped(diagnostics);
-    TestHttpServer server;
-    server.respond("/endless", {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nfirst", Ending::hold_open});
-    server.respond("/", {http_response("HTTP/1.1 200 OK", {}, "body")});
-    TransferCancellation cancellation;
+using Cancellation = EndlessTransfer;
 
+// A cancellation ends the transfers of the threads that watch it, and only
+// theirs: a thread that does not watch it goes on, and once the watch ends
+// its own thread sends again.
+TEST_F(Cancellation, EndsOnlyTheWatchingThreadsTransfers)
+{
+    TransferCancellation cancellation;
     std::promise<void> first_bytes_read;
     std::future<std::pair<bool, std::string>> watching = std::async(std::launch::async, [&] {
-        const bool last_read_failed = [&] {
+        bool ended = false;
+        {
             const WatchCancellation watch(cancellation);
-            Exchange endless;
-            endless.port = server.port();
-            endless.path = "/endless";
-            const testing::OpenedRequest opened = testing::open_request(endless);
-            HttpSendRequestA(opened.request.get(), nullptr, 0, nullptr, 0);
-            char buffer[1024];
-            std::uint32_t count = 0;
-            InternetReadFile(opened.request.get(), buffer, sizeof buffer, &count);
-            first_bytes_read.set_value();
-            bool ok = true;
-            while ((ok = InternetReadFile(opened.request.get(), buffer, sizeof buffer, &count)) && count > 0) {
-            }
-            Exchange later;
-            later.port = server.port();
-            return !ok && !testing::exchange(later).sent;
-        }();
-        Exchange after_scope;
-        after_scope.port = server.port();
-        return std::pair{last_read_failed, testing::exchange(after_scope).body};
+            ended = read_endless(first_bytes_read) && !testing::exchange(plain_request()).sent;
+        }
+        return std::pair{ended, testing::exchange(plain_request()).body};
     });
     first_bytes_read.get_future().wait();
     cancellation.cancel();
-    Exchange bystander;
-    bystander.port = server.port();
-    EXPECT_EQ(testing::exchange(bystander).body, "body");
-    const auto [ended, body_after_scope] = watching.get();
+    EXPECT_EQ(testing::exchange(plain_request()).body, "body");
+    const auto [ended, body_after_watch] = watching.get();
     EXPECT_TRUE(ended);
-    EXPECT_EQ(body_after_scope, "body");
+    EXPECT_EQ(body_after_watch, "body");
 }
 
 TEST(Threads, EachWithItsOwnHandlesGetTheirOwnBodies)
