@@ -20,14 +20,14 @@ namespace fernwick::platform::ui {
 struct Window::Impl {
     explicit Impl(std::unique_ptr<QWidget> top) : widget(std::move(top)) {}
 
-    // Destroyed in reverse: the controls, the runner with a handler still
-    // running (it waits for it), then the queue with any writes still pending,
-    // and last the widgets those writes point to.
+    // Destroyed in reverse: the runner, which waits for a handler still
+    // running, then the controls whose handlers it runs, the queue with any
+    // writes still pending, and last the widgets those writes point to.
     std::unique_ptr<QWidget> widget;
     WriteQueue queue;
-    HandlerRunner runner{*widget};
     std::map<Text, std::unique_ptr<detail::ControlImpl>> controls;
     std::vector<ControlSpec> labels; // the labels so far, which edit boxes added later keep clear of
+    HandlerRunner runner{*widget};
 
     detail::ControlImpl& control(const Text& name, ControlKind kind)
     {
