@@ -44,7 +44,9 @@ void HeldInput::discard()
 
 bool HeldInput::eventFilter(QObject* target, QEvent* event)
 {
-    if (!is_user_input(*event))
+    // Input goes to widgets and windows. Other receivers' events may have
+    // been made on another thread, so they are not even looked at.
+    if (!(target->isWidgetType() || target->isWindowType()) || !is_user_input(*event))
         return false;
     // Input during a delivery goes on at once: it belongs to what the
     // delivered input opened (a modal window), not behind the rest.
