@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "diagnostic_options.h"
 #include "http/web_fetch.h"
 #include "option_values.h"
@@ -72,11 +74,14 @@ int run(const FetchRequest& request)
     if (request.proxy)
         options.proxy = &*request.proxy;
 
+    // The program's state brings the inflater that decodes compressed bodies.
+    std::unique_ptr<AppState> state = app_state_init();
     std::string body;
     if (request.as_text)
         body = web_fetch_text(address, options).view();
     else
         body = bytes_view(web_fetch(address, options));
+    app_state_release(state);
 
     if (request.print_address)
         print_error(address + "\n");

@@ -9,9 +9,11 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_cli.h"
+#include "test_support/compression.h"
 #include "test_support/forward_proxy.h"
 #include "test_support/http_server.h"
 #include "test_support/tls_fixtures.h"
@@ -87,6 +89,22 @@ TEST_F(FetchCommand, TextWritesTheReplyInCodePage936)
     const CliResult result = run_cli({"fetch", "--text", server.url("/u")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "{\"name\":\"哔哩\"}") << "narrow literals are code page 936";
+}
+
+TEST_F(FetchCommand, CompressedBodiesAreDecoded)
+{
+    const std::string plain = "the body, spelt out";
+    const ByteBuffer plain_bytes(plain.begin(), plain.end());
+    for (const auto& [encoding, window_bits] : {std::pair{"gzip", testing_support::kGzip},
+                                                std::pair{"deflate", testing_support::kRawDeflate}}) {
+        const std::string path = std::string("/") + encoding;
+        const std::string compressed(bytes_view(testing_support::compress(plain_bytes, window_bits)));
+        server.respond(path, {http_response("HTTP/1.1 200 OK", {std::string("Content-Encoding: ") + encoding},
+                                            compressed)});
+        const CliResult result = run_cli({"fetch", server.url(path)});
+        EXPECT_EQ(result.status, 0) << encoding << ": " << result.err;
+        EXPECT_EQ(result.out, plain) << encoding;
+    }
 }
 
 TEST_F(FetchCommand, CommandLineTextsAreTakenAsUtf8)
