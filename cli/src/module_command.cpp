@@ -45,11 +45,13 @@ Text hex(std::uint32_t value)
 }
 
 // One export through the zlib loader: a decimal figure is passed as the
-// ordinal value itself, anything else as the address of a name.
+// ordinal value itself, anything else as the address of a name copied into
+// low memory. A figure outside the module's ordinals finds nothing: the
+// loader would take it for the address of a name, which it is not.
 platform::Address zlib_lookup(MemoryModule module, std::string_view lookup)
 {
     if (const std::optional<std::uint32_t> ordinal = parse_decimal(lookup))
-        return find_module_export(module, *ordinal);
+        return is_module_ordinal(module, *ordinal) ? find_module_export(module, *ordinal) : 0;
     const platform::LowMemoryBytes name = platform::LowMemoryBytes::zero_terminated(lookup);
     return find_module_export(module, name.address());
 }

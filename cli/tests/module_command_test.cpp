@@ -48,6 +48,17 @@ TEST(ModuleCommand, FindsEveryExportOfARealZlibWhereObjdumpSaysItIs)
     EXPECT_EQ(result.out, wanted);
 }
 
+// A figure that is no ordinal of the module is not taken for the address of
+// a name either: 65536 is the lowest such address, 268435456 the module's
+// own base, 4294967295 the highest.
+TEST(ModuleCommand, AFigureOutsideTheOrdinalsFindsNothing)
+{
+    CliResult result = run_cli({"module", "map", "--base", "10000000", FERNWICK_ZLIB1_DLL, "--lookup", "65536",
+                                "--lookup", "268435456", "--lookup", "4294967295"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "base\t10000000\n65536\t-\n268435456\t-\n4294967295\t-\n");
+}
+
 // Images the fuzzers found: a few kilobytes that map a block of a gigabyte
 // and claim millions of names; a name lookup used to walk them for seconds.
 TEST(ModuleCommand, ANameTableClaimingMillionsOfNamesFindsNothing)
