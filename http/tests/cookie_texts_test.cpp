@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CookieMerge, testing::Values(
     MergeCase{"a=1", "=deleted", "a=1", "=deleted"},
     MergeCase{"a=1", "b=2;", "b=2; a=1", "b=2;"},
     MergeCase{"SID=1", "sid=2", "sid=2; SID=1", "sid=2"},
-    MergeCase{"名=值　甲", "", "名=值甲", ""}));
+    MergeCase{"名=值　甲", "", "名=值甲", ""},
+    MergeCase{"v=摹　、", "", "v=摹、", ""}));
 
 TEST(CookieName, IsThePartBeforeTheFirstEqualsSign)
 {

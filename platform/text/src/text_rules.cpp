@@ -28,14 +28,20 @@ std::size_t next_boundary(std::string_view text, std::size_t index)
     return index + 1;
 }
 
+// Whether `needle` occurs at `index`, a character boundary of `text`. Ignoring
+// case folds single-byte characters only: a double-byte character of the
+// needle must stand in the text exactly.
 bool matches_at(std::string_view text, std::size_t index, std::string_view needle, bool ignore_case)
 {
     if (text.size() - index < needle.size())
         return false;
     if (!ignore_case)
         return text.compare(index, needle.size(), needle) == 0;
-    for (std::size_t i = 0; i < needle.size(); ++i) {
-        if (fold(text[index + i]) != fold(needle[i]))
+    for (std::size_t i = 0; i < needle.size(); i = next_boundary(needle, i)) {
+        const std::size_t width = next_boundary(needle, i) - i;
+        const bool same = width == 1 ? fold(text[index + i]) == fold(needle[i])
+                                     : text.compare(index + i, width, needle, i, width) == 0;
+        if (!same)
             return false;
     }
     return true;
@@ -72,15 +78,26 @@ int to_position(std::size_t index)
     return index == std::string_view::npos ? -1 : static_cast<int>(index) + 1;
 }
 
-bool is_space_at(std::string_view text, std::size_t index)
+// Whether the character from `index` to `next`, the following boundary, is
+// an ASCII or a full-width space.
+bool is_space_character(std::string_view text, std::size_t index, std::size_t next)
 {
-    return text[index] == ' ';
+    if (next - index == 1)
+        return text[index] == ' ';
+    return byte_of(text, index) == kFullWidthSpaceByte && byte_of(text, index + 1) == kFullWidthSpaceByte;
 }
 
-bool is_full_width_space_at(std::string_view text, std::size_t index)
+// The text with `change` applied to each single-byte character; both bytes of
+// a double-byte character stay as they are.
+template <typename Change>
+Text with_single_bytes_changed(std::string_view text, Change change)
 {
-    return index + 1 < text.size() && byte_of(text, index) == kFullWidthSpaceByte
-        && byte_of(text, index + 1) == kFullWidthSpaceByte;
+    std::string result(text);
+    for (std::size_t index = 0; index < result.size(); index = next_boundary(text, index)) {
+        if (!is_lead_byte(byte_of(text, index)))
+            result[index] = change(result[index]);
+    }
+    return Text(result);
 }
 
 } // namespace
@@ -142,27 +159,21 @@ Text mid(std::string_view text, int p, int n)
 Text trim_left(std::string_view text)
 {
     std::size_t begin = 0;
-    while (begin < text.size()) {
-        if (is_space_at(text, begin))
-            begin += 1;
-        else if (is_full_width_space_at(text, begin))
-            begin += 2;
-        else
-            break;
-    }
+    while (begin < text.size() && is_space_character(text, begin, next_boundary(text, begin)))
+        begin = next_boundary(text, begin);
     return Text(text.substr(begin));
 }
 
 Text trim_right(std::string_view text)
 {
-    std::size_t end = text.size();
-    while (end > 0) {
-        if (text[end - 1] == ' ')
-            end -= 1;
-        else if (end >= 2 && is_full_width_space_at(text, end - 2))
-            end -= 2;
-        else
-            break;
+    // Characters can only be told apart from the start, so the walk goes
+    // forward and remembers where the last one that is no space ends.
+    std::size_t end = 0;
+    for (std::size_t index = 0; index < text.size();) {
+        const std::size_t next = next_boundary(text, index);
+        if (!is_space_character(text, index, next))
+            end = next;
+        index = next;
     }
     return Text(text.substr(0, end));
 }
@@ -177,34 +188,23 @@ Text remove_spaces(std::string_view text)
     std::string kept;
     kept.reserve(text.size());
     for (std::size_t index = 0; index < text.size();) {
-        if (is_space_at(text, index)) {
-            index += 1;
-        } else if (is_full_width_space_at(text, index)) {
-            index += 2;
-        } else {
-            kept += text[index];
-            index += 1;
-        }
+        const std::size_t next = next_boundary(text, index);
+        if (!is_space_character(text, index, next))
+            kept.append(text.substr(index, next - index));
+        index = next;
     }
     return Text(kept);
 }
 
 Text to_lower(std::string_view text)
 {
-    std::string result(text);
-    for (char& c : result)
-        c = fold(c);
-    return Text(result);
+    return with_single_bytes_changed(text, fold);
 }
 
 Text to_upper(std::string_view text)
 {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return Text(result);
+    return with_single_bytes_changed(
+        text, [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
 }
 
 Text replace_all(std::string_view text, std::string_view from, std::string_view to, bool ignore_case)

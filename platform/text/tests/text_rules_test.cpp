@@ -101,6 +101,45 @@ TEST(Case, FoldsAsciiLettersOnly)
     EXPECT_FALSE(equals_ignoring_case("Set-Cookie", "Set-Cooki"));
 }
 
+// Removing spaces, trimming and changing case take a double-byte character
+// as a whole, as the searches do: 0xA1 0xA1 is a full-width space only where
+// a character begins, and a second byte is never removed or folded. "摹　、"
+// is C4 A1, A1 A1, A1 A2: its middle pair is the space, its second and third
+// bytes are not; "\x81\x41" and "\x81\x61" are two different characters.
+struct WholeCharacterCase {
+    const char* operation;
+    Text (*apply)(std::string_view);
+    const char* text;
+    const char* expected;
+    friend void PrintTo(const WholeCharacterCase& c, std::ostream* os)
+    {
+        *os << c.operation << " of " << testing_support::escaped(c.text);
+    }
+};
+
+class WholeCharacterTest : public testing::TestWithParam<WholeCharacterCase> {};
+
+TEST_P(WholeCharacterTest, LeavesDoubleByteCharactersWhole)
+{
+    EXPECT_EQ(GetParam().apply(GetParam().text), Text(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeCharacterTest, testing::Values(
+    WholeCharacterCase{"remove_spaces", remove_spaces, "v=摹　、", "v=摹、"},
+    WholeCharacterCase{"remove_spaces", remove_spaces, "\x81 a b", "\x81 ab"},
+    WholeCharacterCase{"trim_right", trim_right, "x\x81 ", "x\x81 "},
+    WholeCharacterCase{"trim_right", trim_right, "摹\xA1\xA1\xA1", "摹\xA1\xA1\xA1"},
+    WholeCharacterCase{"trim", trim, "　摹　", "摹"},
+    WholeCharacterCase{"to_lower", to_lower, "\x81\x41\x81\x5A\x41", "\x81\x41\x81\x5A" "a"},
+    WholeCharacterCase{"to_upper", to_upper, "\x81\x61\x81\x7A\x61", "\x81\x61\x81\x7A" "A"}));
+
+TEST(Case, IgnoringCaseComparesDoubleByteCharactersExactly)
+{
+    EXPECT_FALSE(equals_ignoring_case("\x81\x41", "\x81\x61"));
+    EXPECT_EQ(find("a\x81\x61", "A\x81\x41", 1, true), -1);
+    EXPECT_EQ(find("a\x81\x61", "A\x81\x61", 1, true), 1);
+}
+
 TEST(ReplaceAll, ReplacesEveryOccurrenceLeftToRight)
 {
     EXPECT_EQ(replace_all("a#引号b#引号", "#引号", "\""), Text("a\"b\""));

@@ -8,7 +8,10 @@
 //   together with the byte after it) as one unit, so a match never begins on
 //   the second byte of such a character;
 // - ignoring case folds the ASCII letters only;
-// - trimming removes ASCII spaces and full-width spaces (0xA1 0xA1) only.
+// - trimming removes ASCII spaces and full-width spaces (0xA1 0xA1) only;
+// - trimming, removing spaces and changing case step over double-byte
+//   characters as a search does: 0xA1 0xA1 is a full-width space only where
+//   a character begins, and a second byte is never removed or folded.
 
 #include <string_view>
 
