@@ -44,8 +44,13 @@ int url_port(const Text& address)
 {
     Text host = url_host(address, true);
     int colon = text::find_last(host, ":");
-    if (colon != -1)
-        return text::leading_int(text::mid(host, colon + 1, host.length()));
+    if (colon != -1) {
+        // The number begins right after the colon: a sign or a space there
+        // leaves no port, though the C library's reading would allow them.
+        const Text after = text::mid(host, colon + 1, host.length());
+        const unsigned char first = after.byte_at(1);
+        return first >= '0' && first <= '9' ? text::leading_int(after) : 0;
+    }
     return text::left(text::to_lower(address), 5) == "https" ? 443 : 80;
 }
 

@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddressParts, testing::Values(
     AddressCase{"http://example.com:/x", "example.com", "example.com:", 0, "/x"},
     AddressCase{"http://example.com:abc/x", "example.com", "example.com:abc", 0, "/x"},
     AddressCase{"http://example.com:0/x", "example.com", "example.com:0", 0, "/x"},
+    // The number must begin right after the colon: no sign, no space.
+    AddressCase{"http://h:+8080/", "h", "h:+8080", 0, "/"},
+    AddressCase{"http://h:-8080/", "h", "h:-8080", 0, "/"},
+    AddressCase{"http://h: 8080/", "h", "h: 8080", 0, "/"},
+    AddressCase{"http://h:8080x/", "h", "h:8080x", 8080, "/"},
     AddressCase{"http://example.com:70000/x", "example.com", "example.com:70000", 70000, "/x"},
     AddressCase{"http://example.com:99999999999/x", "example.com", "example.com:99999999999", INT_MAX, "/x"},
     AddressCase{"http://a:1:2/x", "a", "a:1:2", 2, "/x"},
