@@ -587,10 +587,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoryModuleDamagedExports, ::testing::Values(
     ExportDamageCase{"AddressOfNameOrdinals far outside", rva_u32(kExports + 36, 0xFFFFFFF0), false, true},
     // Every value then lies in the ordinal range, a name's address too.
     ExportDamageCase{"4294967295 functions", rva_u32(kExports + 20, 0xFFFFFFFF), false, true},
-    // Name ordinals are 16 bits wide: a table claiming more names is damaged,
-    // and walking millions of them took seconds a lookup.
+    // A name table that the block cannot hold is damaged: walking millions
+    // of its entries took seconds a lookup.
     ExportDamageCase{"4294967295 names", rva_u32(kExports + 24, 0xFFFFFFFF), false, true},
-    ExportDamageCase{"65537 names", rva_u32(kExports + 24, 0x10001), false, true},
+    ExportDamageCase{"65537 names running past the block", rva_u32(kExports + 24, 0x10001), false, true},
+    // One that the block holds is walked to its first match, however many
+    // names it claims: several names may share one ordinal.
+    ExportDamageCase{"65537 names inside a larger block",
+                     [](ByteBuffer& b) {
+                         rva_u32(kExports + 24, 0x10001)(b);
+                         nt_u32(nt_field::kSizeOfImage, 0x100000)(b);
+                     },
+                     true, true},
     ExportDamageCase{"every name far outside",
                      [](ByteBuffer& b) {
                          const std::uint32_t names = testing::get_rva_u32(b, kExports + 32);

@@ -4,7 +4,9 @@
 // untrusted data: every offset is checked against the window before it is
 // read, so nothing outside the window is ever touched.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -38,6 +40,24 @@ public:
         if (end == std::string_view::npos)
             return std::nullopt;
         return rest.substr(0, end);
+    }
+
+    // How many bytes from `offset` on are zero, looking at no more than
+    // `limit` bytes and none outside the window. A block is zero wherever
+    // the input put nothing, so a walk over a damaged table can step over
+    // such a stretch at once.
+    std::uint64_t zero_run(std::uint64_t offset, std::uint64_t limit) const
+    {
+        static constexpr std::uint8_t kZeros[4096] = {};
+        if (offset >= size_)
+            return 0;
+        limit = std::min(limit, size_ - offset);
+        std::uint64_t run = 0;
+        while (limit - run >= sizeof kZeros && std::memcmp(bytes_ + offset + run, kZeros, sizeof kZeros) == 0)
+            run += sizeof kZeros;
+        while (run < limit && bytes_[offset + run] == 0)
+            ++run;
+        return run;
     }
 
 private:
