@@ -71,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(DigitCases, RegexMatcherCases, testing::Values(
     MatchCase{"[0-9]", "１２３", kDefaults, {}},
     MatchCase{"[0-9]", "中1文2", kDefaults, {"1", "2"}},
     // Double-byte characters whose second byte is the code of an ASCII
-    // letter, and an undefined pair whose second byte is the code of "0".
+    // letter; a lead byte before "0", which cannot be a second byte, stands
+    // alone and keeps the digit.
     MatchCase{"[a-z]", "乤癆葄諾", kDefaults, {}},
-    MatchCase{"[0-9]", "\x81\x30" "9", kDefaults, {"9"}},
+    MatchCase{"[0-9]", "\x81\x30" "9", kDefaults, {"0", "9"}},
     MatchCase{"[0-9]", "12a3", kFirstOnly, {"1"}}));
 
 INSTANTIATE_TEST_SUITE_P(OptionCases, RegexMatcherCases, testing::Values(

@@ -88,13 +88,24 @@ void append_unit(std::string& out, char16_t unit)
     out += static_cast<char>(unit >> 8);
 }
 
+// Whether a byte can stand second in a double-byte character of code page
+// 936; no character ends in a control or punctuation byte below 0x40, in
+// 0x7F or in 0xFF.
+bool can_be_trail_byte(unsigned char byte)
+{
+    return byte >= 0x40 && byte != 0x7F && byte != 0xFF;
+}
+
 // The bytes one replacement character stands for. In code page 936 a lead
 // byte and the byte after it form one character, as the text rules count
 // them, even when the pair is undefined: its second byte must not reappear
-// on its own as an ASCII digit or letter.
-std::size_t invalid_sequence_length(unsigned code_page, char first, std::size_t left)
+// on its own as an ASCII digit or letter. A byte that cannot be a second
+// byte is no part of the broken character, though, and is kept: a lead byte
+// before a tab or a quote must not swallow it.
+std::size_t invalid_sequence_length(unsigned code_page, const char* first, std::size_t left)
 {
-    bool pair = code_page == kChineseCodePage && text::is_lead_byte(static_cast<unsigned char>(first)) && left >= 2;
+    bool pair = code_page == kChineseCodePage && left >= 2 && text::is_lead_byte(static_cast<unsigned char>(first[0]))
+        && can_be_trail_byte(static_cast<unsigned char>(first[1]));
     return pair ? 2 : 1;
 }
 
@@ -110,7 +121,7 @@ std::string decode(unsigned code_page, std::string_view bytes)
     bool incomplete = false;
     while (!converter.run(in, in_left, out, incomplete)) {
         append_unit(out, kReplacementCharacter);
-        std::size_t skipped = invalid_sequence_length(code_page, *in, in_left);
+        std::size_t skipped = invalid_sequence_length(code_page, in, in_left);
         in += skipped;
         in_left -= skipped;
     }

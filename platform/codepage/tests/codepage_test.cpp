@@ -61,10 +61,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodePage936ToUtf16, testing::Values(
     DecodingCase{"\xB0\xA1" "1", u"\u554A" "1"},
     DecodingCase{"\x80" "5", u"\u20AC" "5"},
     // An undefined pair is one character, as the text rules count it: its
-    // second byte does not come back as an ASCII digit or letter.
-    DecodingCase{"a\x81\x30" "b", u"a\uFFFD" "b"},
-    DecodingCase{"\xA1\x7F" "7", u"\uFFFD" "7"},
-    DecodingCase{"\xFF\x39", u"\uFFFD"},
+    // second byte does not come back as an ASCII letter.
+    DecodingCase{"a\xFF\x41" "b", u"a\uFFFD" "b"},
+    DecodingCase{"\xFF\x80" "7", u"\uFFFD" "7"},
+    // A lead byte before a byte that cannot be a second byte (below 0x40,
+    // 0x7F, 0xFF) is a character of its own, and that byte is kept.
+    DecodingCase{"a\x81\x30" "b", u"a\uFFFD" "0b"},
+    DecodingCase{"\xB9\t0", u"\uFFFD\t0"},
+    DecodingCase{"\xB9\"", u"\uFFFD\""},
+    DecodingCase{"\xA1\x7F" "7", u"\uFFFD\x7F" "7"},
+    DecodingCase{"\xFF\x39", u"\uFFFD" "9"},
+    DecodingCase{"\x81\xFF" "1", u"\uFFFD\uFFFD" "1"},
     // A lead byte at the end stands alone.
     DecodingCase{"1\x81", u"1\uFFFD"}));
 
