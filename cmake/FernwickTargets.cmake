@@ -2,6 +2,15 @@
 # and sanitizers, and that register GoogleTest suites with CTest.
 
 set(FERNWICK_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address;undefined")
+# The presets and CI turn warnings into errors. A build without them, as a
+# distribution makes it, must not fail on a warning that a newer or older
+# compiler adds (GCC 12 warns falsely inside std::string at -O3).
+option(FERNWICK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(FERNWICK_WARNINGS_AS_ERRORS)
+  set(FERNWICK_WERROR -Werror)
+else()
+  set(FERNWICK_WERROR "")
+endif()
 
 # fernwick_apply_settings(TARGET [UTF8_LITERALS])
 # Source files are UTF-8; narrow string literals become code-page-936 bytes,
@@ -23,7 +32,7 @@ function(fernwick_apply_settings target)
   target_compile_options(${target} PRIVATE
     -finput-charset=UTF-8 -fexec-charset=${execution_charset}
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-qual
-    -Wold-style-cast -Wimplicit-fallthrough -Werror)
+    -Wold-style-cast -Wimplicit-fallthrough ${FERNWICK_WERROR})
   if(FERNWICK_SANITIZE)
     list(JOIN FERNWICK_SANITIZE "," sanitizers)
     target_compile_options(${target} PRIVATE -fsanitize=${sanitizers} -fno-omit-frame-pointer
