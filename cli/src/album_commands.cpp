@@ -79,7 +79,7 @@ void add_identify_command(CLI::App& parent, CommandBody& chosen)
 
 void add_list_command(CLI::App& parent, CommandBody& chosen)
 {
-    CLI::App& command = *parent.add_subcommand("list", "Print the address of every picture in the uploader's album");
+    CLI::App& command = *parent.add_subcommand("list", "Print the address of every picture in the album");
     auto request = std::make_shared<AlbumRequest>();
     request->diagnostics.declare(command);
     add_text_option(command, "TEXT", request->address, kAddressHelp)->required();
@@ -89,7 +89,7 @@ void add_list_command(CLI::App& parent, CommandBody& chosen)
 void add_download_command(CLI::App& parent, CommandBody& chosen)
 {
     CLI::App& command =
-        *parent.add_subcommand("download", "Download every picture of the uploader's album as 1.jpg, 2.jpg, ...");
+        *parent.add_subcommand("download", "Download the album as 1.jpg, 2.jpg, ...");
     auto request = std::make_shared<AlbumRequest>();
     CLI::Option* out = command
                            .add_option_function<std::string>(

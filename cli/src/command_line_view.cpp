@@ -1,8 +1,8 @@
 #include "command_line_view.h"
 
 #include <cstdio>
-#include <unistd.h>
 
+#include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "terminal.h"
 
@@ -45,44 +45,92 @@ void TraceView::report(Control control, const Text& value)
     print(control_name(control) + "\t" + value + "\n");
 }
 
-ProgressView::ProgressView(Text address, Text folder)
-    : CommandLineView(std::move(address), std::move(folder)), terminal_(::isatty(STDOUT_FILENO) == 1)
+ProgressView::ProgressView(Text address, Text folder) : CommandLineView(std::move(address), std::move(folder))
 {
+    if (ProgressLine::is_terminal(stdout))
+        line_ = std::make_unique<ProgressLine>(stdout);
 }
 
-void ProgressView::draw_bar()
+ProgressView::~ProgressView()
 {
-    constexpr int kWidth = 30;
-    const int filled = position_ * kWidth / 100;
-    print(Text("\r[") + Text::repeated('#', filled) + Text::repeated('-', kWidth - filled) + "] "
-          + text::decimal(position_) + "%  " + status_ + "\x1b[K");
+    // Ends the line and its refresher while the figures it reads still exist.
+    if (line_)
+        line_->finish();
 }
 
 void ProgressView::report(Control control, const Text& value)
 {
-    switch (control) {
-    case Control::标签5:
+    if (line_) {
+        report_on_terminal(control, value);
+        return;
+    }
+    if (control == Control::标签5 || control == Control::标签3)
         print(value + "\n");
+}
+
+void ProgressView::report_on_terminal(Control control, const Text& value)
+{
+    switch (control) {
+    case Control::标签1:
+        line_->show(value);
         return;
-    case Control::进度条1:
-        position_ = text::leading_int(value);
-        if (terminal_)
-            draw_bar();
+    case Control::进度条1: {
+        std::unique_lock lock(figures_mutex_);
+        ++pictures_done_;
+        const Text line = download_line();
+        lock.unlock();
+        line_->show(line);
         return;
+    }
     case Control::标签3:
-        status_ = value;
-        if (!terminal_) {
+        if (text::find(value, "正在下载") == 1) {
+            start_download(value);
+        } else if (text::find(value, "下载完毕") == 1) {
+            std::unique_lock lock(figures_mutex_);
+            const Text line = download_line();
+            lock.unlock();
+            line_->show(line);
+            line_->finish();
             print(value + "\n");
-        } else if (text::find(value, "正在下载") == 1) {
-            draw_bar();
         } else {
-            // The count after discovery and the closing caption stand on lines of their own.
-            print(Text("\r\x1b[K") + value + "\n");
+            line_->clear();
+            print(value + "\n");
         }
+        return;
+    case Control::标签5:
+        line_->clear();
+        print(value + "\n");
         return;
     default:
         return;
     }
+}
+
+// The first download caption starts the figures and the line's refresher;
+// later ones are already told by the line.
+void ProgressView::start_download(const Text& caption)
+{
+    std::unique_lock lock(figures_mutex_);
+    if (meter_)
+        return;
+    const int slash = text::find(caption, "/");
+    pictures_total_ = slash == -1 ? 0 : text::leading_int(caption.view().substr(static_cast<std::size_t>(slash)));
+    meter_.emplace(monotonic_milliseconds(), platform::received_body_bytes());
+    const Text line = download_line();
+    lock.unlock();
+    line_->show(line);
+    line_->refresh([this] {
+        std::lock_guard refresh_lock(figures_mutex_);
+        return download_line();
+    });
+}
+
+Text ProgressView::download_line()
+{
+    if (!meter_)
+        return Text();
+    return Text("正在下载  ") + text::decimal(pictures_done_) + "/" + text::decimal(pictures_total_) + "  "
+         + meter_->reading(monotonic_milliseconds(), platform::received_body_bytes(), pictures_done_, pictures_total_);
 }
 
 } // namespace fernwick::cli

@@ -5,9 +5,13 @@
 // value as text (a caption, a decimal position or page, or for a picture the
 // decimal number of its bytes), one at a time, in the order they were made.
 
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "app/main_window_view.h"
+#include "download_meter.h"
+#include "progress_line.h"
 
 namespace fernwick::cli {
 
@@ -41,21 +45,31 @@ protected:
     void report(Control control, const Text& value) override;
 };
 
-// Shows the uploader's name, the count and the download's progress: a live
-// bar on a terminal, plain lines otherwise.
+// Shows the uploader's name, the count and the download's progress. On a
+// terminal, what identification is doing and then the download (pictures
+// done of the total, bytes received, rate, time left) stand on a progress
+// line, refreshed ten times a second while pictures arrive; elsewhere every
+// caption of the count label is a plain line.
 class ProgressView final : public CommandLineView {
 public:
     ProgressView(Text address, Text folder);
+    ~ProgressView() override;
 
 protected:
     void report(Control control, const Text& value) override;
 
 private:
-    void draw_bar();
+    void report_on_terminal(Control control, const Text& value);
+    void start_download(const Text& caption);
+    [[nodiscard]] Text download_line();
 
-    bool terminal_;
-    int position_ = 0;
-    Text status_;
+    std::unique_ptr<ProgressLine> line_;  // null when standard output is no terminal
+    // The download's figures, read by the line's refresher too. Never held
+    // while calling the line, whose finish waits for the refresher.
+    std::mutex figures_mutex_;
+    std::optional<DownloadMeter> meter_;  // from the first download caption on
+    int pictures_done_ = 0;
+    int pictures_total_ = 0;
 };
 
 // Shows nothing.

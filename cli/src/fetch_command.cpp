@@ -103,7 +103,7 @@ int run(const FetchRequest& request)
 
 void add_fetch_command(CLI::App& parent, CommandBody& chosen)
 {
-    CLI::App& command = *parent.add_subcommand("fetch", "Make one exchange through the request engine, print the body");
+    CLI::App& command = *parent.add_subcommand("fetch", "One exchange through the request engine");
     auto request = std::make_shared<FetchRequest>();
     command.add_option("--method", request->method, "The method: 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 DELETE, 5 OPTIONS, 6 TRACE, 7 CONNECT")
         ->type_name("N")

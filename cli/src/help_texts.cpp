@@ -6,8 +6,8 @@
 namespace fernwick::cli {
 namespace {
 
-constexpr std::size_t kWidth = 100;
-constexpr std::size_t kHeadingColumns = 32;
+constexpr std::size_t kWidth = 80;
+constexpr std::size_t kHeadingColumns = 30;
 
 bool takes_value(const CLI::Option& option)
 {
@@ -20,16 +20,11 @@ bool is_repeatable(const CLI::Option& option)
     return option.get_expected_max() >= CLI::detail::expected_max_vector_size;
 }
 
-std::string value_name(const CLI::Option& option)
-{
-    return option.get_type_name();
-}
-
 std::string option_synopsis(const CLI::Option& option)
 {
     std::string form = option.get_name(option.get_positional(), false);
     if (!option.get_positional() && takes_value(option))
-        form += " " + value_name(option);
+        form += " " + option.get_type_name();
     if (!option.get_required())
         form = "[" + form + "]";
     if (is_repeatable(option))
@@ -95,7 +90,7 @@ std::string option_heading(const CLI::Option& option)
     for (const std::string& name : option.get_lnames())
         heading += (heading.empty() ? "--" : ", --") + name;
     if (takes_value(option))
-        heading += " " + value_name(option);
+        heading += " " + option.get_type_name();
     return heading;
 }
 

@@ -16,7 +16,7 @@ namespace fernwick::cli {
 // then every option but help, then the arguments, then COMMAND when it has
 // commands of its own.
 [[nodiscard]] std::vector<std::string> synopsis(const CLI::App& command);
-// "Usage: " and the synopsis, in lines of at most 100 columns.
+// "Usage: " and the synopsis, in lines of at most 80 columns.
 [[nodiscard]] std::string usage(const CLI::App& command);
 // The options --help lists (help first), and the positional arguments.
 [[nodiscard]] std::vector<const CLI::Option*> listed_options(const CLI::App& command);

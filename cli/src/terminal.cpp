@@ -15,16 +15,20 @@ Text text_from_argument(std::string_view utf8)
     return platform::text_from_utf16(units);
 }
 
-void print(const Text& text)
+void write_text(std::FILE* stream, const Text& text)
 {
     std::string utf8 = platform::text_to_utf8(text);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+void print(const Text& text)
+{
+    write_text(stdout, text);
 }
 
 void print_error(const Text& text)
 {
-    std::string utf8 = platform::text_to_utf8(text);
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    write_text(stderr, text);
 }
 
 void print_bytes(std::string_view bytes)

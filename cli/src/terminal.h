@@ -3,6 +3,7 @@
 // The terminal edge of fernwick-cli: texts inside are code page 936, what
 // reaches the terminal is UTF-8.
 
+#include <cstdio>
 #include <string_view>
 
 #include "platform/text.h"
@@ -12,7 +13,8 @@ namespace fernwick::cli {
 // A command-line argument (UTF-8) as a Text.
 Text text_from_argument(std::string_view utf8);
 
-// Writes a Text to standard output or standard error, converted to UTF-8.
+// Writes a Text to a stream, to standard output or to standard error, converted to UTF-8.
+void write_text(std::FILE* stream, const Text& text);
 void print(const Text& text);
 void print_error(const Text& text);
 // Writes bytes to standard output exactly as they are.

@@ -73,6 +73,58 @@ TEST_F(AlbumCommands, DownloadWithoutTraceShowsPlainProgressLines)
     EXPECT_EQ(result.out, utf8(u8"画师\n发现图片  2\n正在下载  1/2\n正在下载  1/2\n正在下载  2/2\n下载完毕  2\n"));
 }
 
+// The columns a UTF-8 text fills on a terminal: Chinese characters (three
+// bytes in UTF-8) two, everything else one.
+int columns_of(std::string_view utf8)
+{
+    int columns = 0;
+    for (unsigned char byte : utf8) {
+        if (byte < 0x80)
+            ++columns;
+        else if (byte >= 0xE0)
+            columns += 2;
+    }
+    return columns;
+}
+
+// Every text drawn on the terminal: the pieces between carriage returns and
+// newlines, without the escape that erases the rest of a line.
+std::vector<std::string> drawn_texts(const std::string& screen)
+{
+    std::vector<std::string> texts;
+    std::string text;
+    for (char c : screen + "\n") {
+        if (c != '\r' && c != '\n') {
+            text += c;
+            continue;
+        }
+        for (std::size_t erase; (erase = text.find("\x1b[K")) != std::string::npos;)
+            text.erase(erase, 3);
+        texts.push_back(text);
+        text.clear();
+    }
+    return texts;
+}
+
+TEST_F(AlbumCommands, DownloadOnATerminalShowsAProgressLineWithinTheWidth)
+{
+    service.set_album({3, 3, 3});
+    for (int columns : {24, 80}) {
+        const CliResult result = run_cli_on_terminal(with_service({"download", "--out", folder.string(), "42"}), columns);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(result.out.ends_with(utf8(u8"\n下载完毕  9\n"))) << result.out;
+        EXPECT_NE(result.out.find(utf8(u8"画师\n发现图片  9\n")), std::string::npos) << result.out;
+        for (const std::string& text : drawn_texts(result.out))
+            EXPECT_LT(columns_of(text), columns) << text;
+        if (columns == 80) {
+            // Pictures done of the total, bytes received, the rate, the time left.
+            const std::string last_line = result.out.substr(result.out.rfind('\r'));
+            EXPECT_NE(last_line.find(utf8(u8"正在下载  9/9  ")), std::string::npos) << last_line;
+            EXPECT_NE(last_line.find("/s  0:00 left"), std::string::npos) << last_line;
+        }
+    }
+}
+
 TEST_F(AlbumCommands, DownloadTakesOAsTheShortFormOfOut)
 {
     CliResult result = run_cli(with_service({"download", "-o", folder.string(), "42"}));

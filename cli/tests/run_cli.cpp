@@ -5,20 +5,25 @@
 #include <cstdlib>
 #include <fstream>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace fernwick::cli_testing {
 
-CliResult run_cli(const std::vector<std::string>& arguments)
+namespace {
+
+// Runs the program with standard output on `out_pipe[1]`, read back from
+// `out_pipe[0]`, and standard error on a pipe.
+CliResult run_with_output(const std::vector<std::string>& arguments, int out_pipe[2])
 {
-    int out_pipe[2];
     int err_pipe[2];
-    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)
+    if (::pipe(err_pipe) != 0)
         throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -67,6 +72,31 @@ CliResult run_cli(const std::vector<std::string>& arguments)
     ::waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+} // namespace
+
+CliResult run_cli(const std::vector<std::string>& arguments)
+{
+    int out_pipe[2];
+    if (::pipe(out_pipe) != 0)
+        throw std::runtime_error("pipe failed");
+    return run_with_output(arguments, out_pipe);
+}
+
+CliResult run_cli_on_terminal(const std::vector<std::string>& arguments, int columns)
+{
+    int terminal[2];  // the reading side (master) and the program's side
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::openpty(&terminal[0], &terminal[1], nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    termios settings{};
+    ::tcgetattr(terminal[1], &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(terminal[1], TCSANOW, &settings);
+    return run_with_output(arguments, terminal);
 }
 
 TemporaryFile::TemporaryFile(const std::string& content)

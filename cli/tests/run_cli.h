@@ -14,6 +14,9 @@ struct CliResult {
 };
 
 CliResult run_cli(const std::vector<std::string>& arguments);
+// The same with standard output on a pseudo-terminal `columns` wide, which
+// passes every byte through as written; `out` holds what reached it.
+CliResult run_cli_on_terminal(const std::vector<std::string>& arguments, int columns);
 
 // A file in a fresh temporary folder, removed with the object.
 class TemporaryFile {

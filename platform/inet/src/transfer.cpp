@@ -1,6 +1,7 @@
 #include "transfer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "connection_share.h"
 #include "platform/text_rules.h"
@@ -43,7 +44,14 @@ bool has_blank_value(std::string_view line)
     return line.find_first_not_of(" \t", line.find(':') + 1) == std::string_view::npos;
 }
 
+std::atomic<std::uint64_t> body_bytes_received{0};
+
 } // namespace
+
+std::uint64_t received_body_bytes()
+{
+    return body_bytes_received.load(std::memory_order_relaxed);
+}
 
 Transfer::Transfer(TransferRequest request) : request_(std::move(request)), settings_(current_transfer_settings())
 {
@@ -325,6 +333,7 @@ std::size_t Transfer::take_body(std::string_view bytes)
     }
     const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
     buffer_.insert(buffer_.end(), first, first + bytes.size());
+    body_bytes_received.fetch_add(bytes.size(), std::memory_order_relaxed);
     return bytes.size();
 }
 

@@ -114,6 +114,11 @@ private:
     const TransferCancellation* outer_;
 };
 
+// The body bytes the transfers of this process have received so far, in
+// every thread, as they arrived (before any decoding): what a progress
+// display reads to show how much came in and how fast.
+[[nodiscard]] std::uint64_t received_body_bytes();
+
 // Test and diagnostic settings, process-wide, set only by explicit calls
 // (tests and fernwick-cli); nothing reads them from the environment. A
 // transfer takes the settings in force when it starts; the extra CA files
