@@ -1,6 +1,8 @@
-// Draws Fernwick's artwork into PNG files: the program icon, the fern of the
-// main window and the four link icons of the about window. The images are
-// kept in the repository; the build target `artwork` draws them again.
+// Draws Fernwick's artwork into PNG files: the program icon (256 pixels for
+// the program itself, and the smaller sizes the desktop's icon theme takes),
+// the fern of the main window and the four link icons of the about window.
+// The images are kept in the repository; the build target `artwork` draws
+// them again.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -176,7 +178,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]) + "/";
-    const bool ok = draw(folder + "fernwick.png", 256, draw_program_icon)
+    bool ok = draw(folder + "fernwick.png", 256, draw_program_icon);
+    // Drawn at each size rather than scaled, so that small icons stay sharp.
+    for (int size : {48, 64, 128})
+        ok = ok && draw(folder + QString("fernwick-%1.png").arg(size), size, draw_program_icon);
+    ok = ok
         && draw(folder + "fern.png", 100,
                 [](QPainter& painter, double size) { draw_fern(painter, size, kFernDark, kFernLight); })
         && draw(folder + "link-video.png", 80, draw_video_icon)
