@@ -103,9 +103,11 @@ QT_QPA_PLATFORM=xcb fernwick &
 program_pid=$!
 window_class=
 for _ in $(seq 600); do
-  for window in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
-    # WM_CLASS(STRING) = "instance", "class"
-    window_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+  for window in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }'); do
+    # xprop prints WM_CLASS(STRING) = "instance", "class"; a window may be
+    # gone by the time it is asked.
+    window_class=$(xprop -id "$window" WM_CLASS 2>/dev/null |
+      sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' || true)
     [[ -n $window_class ]] && break 2
   done
   kill -0 "$program_pid" 2>/dev/null || fail "fernwick ended before showing its window"
