@@ -49,6 +49,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A stop by a signal also goes through the clean-up above.
+trap 'exit 1' INT TERM HUP
 
 echo "== What the package holds"
 dpkg-deb --info "$deb"
