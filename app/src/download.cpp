@@ -2,34 +2,57 @@
 
 #include <cmath>
 
-#include "http/web_fetch.h"
+#include "picture_fetch.h"
 #include "picture_file.h"
+#include "picture_pipeline.h"
 #include "platform/inet.h"
 #include "platform/text_rules.h"
 
 namespace fernwick {
 namespace {
 
-// The status code of a raw response header block ("HTTP/1.1 200 OK" ...),
-// 0 when the block holds no status line.
-int status_code(const Text& headers)
+// Fetches picture i and writes its file; nothing is written once the run is stopped.
+JobEnd save_picture(DownloadRun& run, int i, const std::atomic<bool>& stopping)
 {
-    if (!headers.view().starts_with("HTTP/"))
-        return 0;
-    const int space = text::find(headers, " ");
-    return space == -1 ? 0 : text::leading_int(headers.view().substr(static_cast<std::size_t>(space)));
+    const Text path = run.folder + "/" + text::decimal(i) + ".jpg";
+    const PictureReply reply = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
+    if (stopping)
+        return JobEnd::stopped;
+    write_picture_file(path, reply.body);
+    return JobEnd::done;
 }
 
-// The reply body of one picture. A reply whose status is not 2xx counts as
-// a failed request (empty bytes), so an error page is never saved as a picture.
-ByteBuffer fetch_picture(Text& address)
+void show_progress(const DownloadRun& run, MainWindowView& view, int i)
 {
-    Text headers;
-    ByteBuffer body = web_fetch(address, {.headers_out = &headers});
-    const int status = status_code(headers);
-    if (status < 200 || status > 299)
-        return {};
-    return body;
+    view.set_caption(Control::标签3, Text("正在下载  ") + text::decimal(i) + "/" + run.picture_count_text);
+    view.set_position(Control::进度条1, progress_position(i, text::leading_int(run.picture_count_text)));
+}
+
+// The pictures one after another, each shown as soon as it is written.
+JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
+{
+    const int count = run.picture_urls.count();
+    for (int i = 1; i <= count; ++i) {
+        if (save_picture(run, i, stopping) == JobEnd::stopped)
+            return JobEnd::stopped;
+        show_progress(run, view, i);
+    }
+    return JobEnd::done;
+}
+
+// Several pictures in flight at once; each is shown once it and every
+// picture before it are written, so the captions still count up one by one.
+JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
+{
+    const int count = run.picture_urls.count();
+    PicturePipeline pipeline(count, run.settings.parallel,
+                             [&run, &stopping](int i) { return save_picture(run, i, stopping); });
+    for (int i = 1; i <= count; ++i) {
+        if (!pipeline.wait_for(i))
+            return JobEnd::stopped;
+        show_progress(run, view, i);
+    }
+    return JobEnd::done;
 }
 
 } // namespace
@@ -44,27 +67,21 @@ int progress_position(int done, int total)
 
 void download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
 {
-    const int count = run.picture_urls.count();
-    for (int i = 1; i <= count; ++i) {
-        const Text path = run.folder + "/" + text::decimal(i) + ".jpg";
-        ByteBuffer body = fetch_picture(run.picture_urls.at(i));
-        if (stopping)
-            return;
-        write_picture_file(path, body);
-        view.set_caption(Control::标签3, Text("正在下载  ") + text::decimal(i) + "/" + run.picture_count_text);
-        view.set_position(Control::进度条1, progress_position(i, text::leading_int(run.picture_count_text)));
-    }
-    if (stopping)
+    const bool one_at_a_time = run.settings.parallel <= 1 || run.picture_urls.count() <= 1;
+    const JobEnd end = one_at_a_time ? save_in_turn(run, view, stopping) : save_side_by_side(run, view, stopping);
+    if (end == JobEnd::stopped || stopping)
         return;
     view.set_page(Control::高级选择夹1, 0);
     view.set_caption(Control::标签3, Text("下载完毕  ") + run.picture_count_text);
 }
 
-void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers)
+void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers,
+                    const DownloadSettings& settings)
 {
     view.set_page(Control::高级选择夹1, 1);
     view.set_caption(Control::标签3, Text("正在下载  1/") + state.picture_count_text);
-    workers.start(DownloadRun{state.PictureUrlList, state.picture_count_text, view.text(Control::编辑框2)}, view);
+    workers.start(DownloadRun{state.PictureUrlList, state.picture_count_text, view.text(Control::编辑框2), settings},
+                  view);
 }
 
 DownloadWorkers::~DownloadWorkers()

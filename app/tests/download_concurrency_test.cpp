@@ -150,12 +150,13 @@ TEST_F(DownloadConcurrency, SeveralRunsOverOneListEachFinishWithWholeFiles)
 TEST_F(DownloadConcurrency, StoppingSeveralStalledRunsWritesNothingMore)
 {
     service.set_large_album(3);
-    // The second picture announces more bytes than it sends and then stalls.
+    // The second picture announces more bytes than it sends and then stalls;
+    // runs one picture at a time never reach the third.
     service.set_picture(2, {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial", testing_support::Ending::hold_open});
     identify_uploader(*state, view);
     constexpr int kRuns = 3;
     for (int run = 0; run < kRuns; ++run)
-        start_download(*state, view, workers);
+        start_download(*state, view, workers, {.parallel = 1});
     ASSERT_TRUE(picture_requested(2, kRuns)) << "the runs never all reached the stalled picture";
 
     workers.stop_all();

@@ -32,13 +32,15 @@ bool ends_within_a_minute(const std::function<void()>& work)
     return in_time;
 }
 
-Text download_into(const std::vector<std::string>& picture_addresses, const std::filesystem::path& folder)
+Text download_into(const std::vector<std::string>& picture_addresses, const std::filesystem::path& folder,
+                   const DownloadSettings& settings)
 {
     DownloadRun run;
     for (const std::string& address : picture_addresses)
         run.picture_urls.append(Text(address));
     run.picture_count_text = text::decimal(static_cast<long long>(picture_addresses.size()));
     run.folder = Text(folder.string());
+    run.settings = settings;
     testing_support::RecordingView view;
     const std::atomic<bool> stopping{false};
     ends_within_a_minute([&] { download_worker(run, view, stopping); });

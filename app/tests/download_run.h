@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/download.h"
 #include "platform/text.h"
 
 namespace fernwick::app_testing {
@@ -18,6 +19,7 @@ bool ends_within_a_minute(const std::function<void()>& work);
 
 // One whole download run over these picture addresses into `folder`, as the
 // worker does it; returns the last caption the run showed.
-Text download_into(const std::vector<std::string>& picture_addresses, const std::filesystem::path& folder);
+Text download_into(const std::vector<std::string>& picture_addresses, const std::filesystem::path& folder,
+                   const DownloadSettings& settings = {});
 
 } // namespace fernwick::app_testing

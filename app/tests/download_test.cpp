@@ -154,13 +154,13 @@ TEST_F(Download, IdentificationDuringARunLeavesTheRunAlone)
     EXPECT_NE(std::find(captions.begin(), captions.end(), Text("下载完毕  40")), captions.end());
 }
 
-TEST_F(Download, StoppingAbortsTheTransferAndWritesNothingMore)
+TEST_F(Download, StoppingOneAtATimeAbortsTheTransferAndWritesNothingMore)
 {
     service.set_album({3});
     // The second picture announces more bytes than it sends and then stalls.
     service.set_picture(2, {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial", testing_support::Ending::hold_open});
     identify_uploader(*state, view);
-    start_download(*state, view, workers);
+    start_download(*state, view, workers, {.parallel = 1});
     // Wait until the worker is inside the stalled transfer (bounded, so a
     // broken run fails instead of hanging the suite).
     for (int waited = 0; !fs::exists(folder / "1.jpg") || service.pictures().requests().size() < 2; ++waited) {

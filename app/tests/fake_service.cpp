@@ -97,7 +97,12 @@ std::string FakeService::large_picture_bytes(int number)
 
 void FakeService::set_picture(int number, testing_support::ScriptedResponse response)
 {
-    pictures_.respond("/p/" + std::to_string(number) + ".jpg", std::move(response));
+    set_picture_in_turn(number, {std::move(response)});
+}
+
+void FakeService::set_picture_in_turn(int number, std::vector<testing_support::ScriptedResponse> responses)
+{
+    pictures_.respond_in_turn("/p/" + std::to_string(number) + ".jpg", std::move(responses));
 }
 
 } // namespace fernwick::app_testing

@@ -123,7 +123,8 @@ TEST_P(HostileServerMet, EndsInBoundedTimeAndMemoryKeepingOnlyWhatArrived)
     }
 
     const Text finished = "下载完毕  1";
-    EXPECT_EQ(download_into({address}, folder.path()), finished);
+    // One try: the stalls would otherwise take three times as long.
+    EXPECT_EQ(download_into({address}, folder.path(), {.retries = 0}), finished);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"1.jpg"});
     if (c.file == Saved::empty_file) {
         EXPECT_EQ(folder.content("1.jpg"), "");
@@ -137,14 +138,15 @@ TEST_P(HostileServerMet, EndsInBoundedTimeAndMemoryKeepingOnlyWhatArrived)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, HostileServerMet, testing::Values(
-    HostileCase{Hostility::reset_mid_body, Received::part, "", Saved::what_arrived},
-    HostileCase{Hostility::chunks_cut_short, Received::whole, "HTTP/1.1 200 OK", Saved::what_arrived},
-    HostileCase{Hostility::stall_mid_body, Received::whole, "HTTP/1.1 200 OK", Saved::what_arrived},
+    // A body cut short would pass for a picture: its file is left empty.
+    HostileCase{Hostility::reset_mid_body, Received::part, "", Saved::empty_file},
+    HostileCase{Hostility::chunks_cut_short, Received::whole, "HTTP/1.1 200 OK", Saved::empty_file},
+    HostileCase{Hostility::stall_mid_body, Received::whole, "HTTP/1.1 200 OK", Saved::empty_file},
     HostileCase{Hostility::silent_tls_handshake, Received::nothing, "", Saved::empty_file},
-    HostileCase{Hostility::length_beyond_body, Received::whole, "HTTP/1.1 200 OK", Saved::what_arrived},
-    // The head does not fit the engine's buffer, so no status is seen: the
-    // body comes back, but a picture without a 2xx status is not saved.
-    HostileCase{Hostility::ten_thousand_headers, Received::whole, "", Saved::empty_file},
+    HostileCase{Hostility::length_beyond_body, Received::whole, "HTTP/1.1 200 OK", Saved::empty_file},
+    // The head does not fit the engine's buffer, so no status line is seen
+    // in it; the picture's status comes from the transfer, and it is saved.
+    HostileCase{Hostility::ten_thousand_headers, Received::whole, "", Saved::what_arrived},
     // The decoder refuses a body over 256 MiB; the body stays as received.
     HostileCase{Hostility::gzip_bomb, Received::whole, "HTTP/1.1 200 OK", Saved::what_arrived},
     HostileCase{Hostility::redirect_loop, Received::nothing, "", Saved::empty_file},

@@ -24,7 +24,11 @@ struct AlbumRequest {
     Text address;
     Text folder = ".";
     Display display = Display::progress;
+    DownloadSettings settings;
 };
+
+constexpr int kMostParallel = 32;
+constexpr int kMostRetries = 10;
 
 // Runs identification and discovery for the address as the window would.
 std::unique_ptr<AppState> identify(CommandLineView& view)
@@ -56,7 +60,7 @@ int run_download(const AlbumRequest& request)
 
     std::unique_ptr<AppState> state = identify(*view);
     DownloadWorkers workers;
-    start_download(*state, *view, workers);
+    start_download(*state, *view, workers, request.settings);
     workers.wait_all();
     app_state_release(state);
     return kExitOk;
@@ -102,6 +106,20 @@ void add_download_command(CLI::App& parent, CommandBody& chosen)
     command.add_flag_function(
         "--trace", [request](std::int64_t) { request->display = Display::trace; },
         "Print every write to the window's controls, one per line, as CONTROL<TAB>VALUE");
+    command
+        .add_option("--parallel", request->settings.parallel,
+                    "Keep N picture requests in flight at once, each on a connection that later requests reuse; "
+                    "1 fetches one picture after another")
+        ->check(CLI::Range(1, kMostParallel))
+        ->type_name("N")
+        ->default_str(std::to_string(DownloadSettings{}.parallel));
+    command
+        .add_option("--retries", request->settings.retries,
+                    "Try a picture N times more when its request cannot connect, is reset or stalls, or answers "
+                    "408, 429 or 5xx, waiting 1 s, then 2 s, ... or the Retry-After asked for (up to 30 s); 0 tries once")
+        ->check(CLI::Range(0, kMostRetries))
+        ->type_name("N")
+        ->default_str(std::to_string(DownloadSettings{}.retries));
     request->diagnostics.declare(command);
     add_text_option(command, "TEXT", request->address, kAddressHelp)->required();
     command.callback([&chosen, request, out] {

@@ -53,17 +53,41 @@ OwnedHandle open_session(const Text& agent, const Text& proxy, bool https)
     return OwnedHandle(platform::InternetOpenA(agent, platform::INTERNET_OPEN_TYPE_PROXY, proxy_text, "", 0));
 }
 
-ByteBuffer read_body(platform::InternetHandle request)
+// Reads until a read yields nothing; `whole` tells whether that was the
+// body's end rather than a failure.
+ByteBuffer read_body(platform::InternetHandle request, bool& whole)
 {
     ByteBuffer body;
     std::array<std::uint8_t, kReadChunk> chunk{};
     for (;;) {
         std::uint32_t read = 0;
-        platform::InternetReadFile(request, chunk.data(), kReadChunk, &read);
-        if (read == 0)
+        const bool succeeded = platform::InternetReadFile(request, chunk.data(), kReadChunk, &read);
+        if (read == 0) {
+            whole = succeeded;
             return body;
+        }
         body.insert(body.end(), chunk.begin(), chunk.begin() + read);
     }
+}
+
+// A number the internet layer knows of the response; -1 when it has none.
+int response_number(platform::InternetHandle request, std::uint32_t query)
+{
+    std::uint32_t number = 0;
+    std::uint32_t length = sizeof number;
+    if (!platform::HttpQueryInfoA(request, query | platform::HTTP_QUERY_FLAG_NUMBER, reinterpret_cast<char*>(&number),
+                                  &length, nullptr))
+        return -1;
+    return static_cast<int>(number);
+}
+
+FetchOutcome exchange_outcome(platform::InternetHandle request, bool body_whole)
+{
+    const int status = response_number(request, platform::HTTP_QUERY_STATUS_CODE);
+    return {.sent = true,
+            .status = status < 0 ? 0 : status,
+            .body_whole = status > 0 && body_whole,
+            .retry_after_seconds = response_number(request, platform::HTTP_QUERY_RETRY_AFTER)};
 }
 
 // The raw response header block; 5000 spaces when it does not fit the
@@ -127,8 +151,11 @@ ByteBuffer web_fetch(Text& address, const FetchOptions& options)
                                static_cast<std::uint32_t>(extra_headers->length()), body_sent->data(),
                                static_cast<std::uint32_t>(body_sent->size()));
 
-    ByteBuffer body = read_body(request.get());
+    bool body_whole = false;
+    ByteBuffer body = read_body(request.get(), body_whole);
     *headers_out = response::with_cookie_headers_spelled(read_headers(request.get()));
+    if (options.outcome != nullptr)
+        *options.outcome = exchange_outcome(request.get(), body_whole);
     request.reset();
     connection.reset();
     internet.reset();

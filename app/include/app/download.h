@@ -1,18 +1,33 @@
 #pragma once
 
-// The download of the discovered album: each picture address is fetched in
-// turn on a worker thread and written as 1.jpg, 2.jpg, ... into the save folder.
+// The download of the discovered album: a worker thread fetches the picture
+// addresses, several at once or one after another, and writes them as 1.jpg,
+// 2.jpg, ... into the save folder, showing progress in album order.
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <thread> // also brings the duration types; <chrono> itself holds literals code page 936 cannot hold
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/main_window_view.h"
 
 namespace fernwick {
+
+// How a run fetches its pictures.
+struct DownloadSettings {
+    // Picture requests in flight at once, each thread of them on a connection
+    // of its own that its later requests reuse; 1 fetches one after another.
+    int parallel = 6;
+    // Further tries of a picture whose request could not connect, was reset,
+    // stalled or answered 408, 429 or 5xx; 0 gives none.
+    int retries = 2;
+    // How long one second of waiting between tries lasts (tests shorten it).
+    // The waits are 1 and then 2 such seconds, or the Retry-After of the
+    // response when it asks for at most 30.
+    std::chrono::milliseconds wait_second{1000};
+};
 
 // What one run works on. It is taken when the run starts, so that a new
 // identification, which empties and refills the program's list, never
@@ -21,6 +36,7 @@ struct DownloadRun {
     TextList picture_urls;
     Text picture_count_text;
     Text folder;
+    DownloadSettings settings;
 };
 
 // The running download workers. Closing the program stops them: the
@@ -53,10 +69,13 @@ private:
 
 // The handler of "开始下载": shows the "下载" page and the first progress
 // caption, then starts a worker over the current list and returns.
-void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers);
+void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers,
+                    const DownloadSettings& settings = {});
 
-// One run, from the first picture to "下载完毕  ". Returns early, writing
-// nothing more, once `stopping` is set.
+// One run, from the first picture to "下载完毕  ". Picture i's caption and
+// position are shown once its file is written, for i = 1, 2, ... in turn,
+// however many requests are in flight. Returns early, writing nothing more,
+// once `stopping` is set; every request in flight has ended by then.
 void download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping);
 
 // The progress bar's position after picture `done` of `total`: the quotient

@@ -11,7 +11,17 @@ namespace fernwick {
 
 class Inflater;
 
+// What became of an exchange, as the internet layer saw it.
+struct FetchOutcome {
+    bool sent = false;            // the sending was tried: the address made a request at all
+    int status = 0;               // the final response's status; 0 when no response arrived
+    bool body_whole = false;      // the body arrived to its end, not cut by a reset, a stall or a stop
+    int retry_after_seconds = -1; // the wait the response's Retry-After asks for; -1 when none
+};
+
 // The nine optional arguments, in order; a null pointer means "not supplied".
+// `outcome` comes after them: it is no argument of the exchange, only a
+// report of it.
 struct FetchOptions {
     int method = 0;                       // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 DELETE, 5 OPTIONS, 6 TRACE, 7 CONNECT
     const Text* body_text = nullptr;      // the request body as text
@@ -22,6 +32,7 @@ struct FetchOptions {
     bool no_redirect = false;
     ByteBuffer* body_bytes = nullptr;     // in/out: the request body as bytes, preferred over body_text
     const Text* proxy = nullptr;          // "HOST:PORT"; empty means a direct connection
+    FetchOutcome* outcome = nullptr;      // out: what became of the exchange
 };
 
 // Performs the exchange and returns the response body, decoded when it was

@@ -137,6 +137,35 @@ TransferRequest transfer_request(const Request& request, HeaderLines lines, cons
     return transfer;
 }
 
+// The delay a Retry-After header of the head asks for in seconds; -1 when
+// it has none, or names a date instead.
+long long retry_after_seconds(std::string_view head)
+{
+    for (const Text& line : text::split(head, "\r\n")) {
+        if (!is_header(line.view(), "Retry-After"))
+            continue;
+        const Text trimmed = text::trim(line.view().substr(line.view().find(':') + 1));
+        const std::string_view value = trimmed.view();
+        const bool digits = !value.empty() && value.size() <= 9 &&
+                            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return digits ? text::leading_int(value) : -1;
+    }
+    return -1;
+}
+
+// A number query's answer: 32 bits into the caller's buffer.
+bool give_number(long long value, char* buffer, std::uint32_t* buffer_length)
+{
+    if (value < 0 || buffer == nullptr || *buffer_length < sizeof(std::uint32_t)) {
+        *buffer_length = sizeof(std::uint32_t);
+        return false;
+    }
+    const auto number = static_cast<std::uint32_t>(value);
+    std::memcpy(buffer, &number, sizeof number);
+    *buffer_length = sizeof number;
+    return true;
+}
+
 } // namespace
 
 InternetHandle InternetOpenA(const Text& agent, std::uint32_t access_type, const Text& proxy,
@@ -226,10 +255,16 @@ bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, char* buff
                     std::uint32_t* index)
 {
     const Request* source = open_handle<Request>(request);
-    if (source == nullptr || info_level != HTTP_QUERY_RAW_HEADERS_CRLF || buffer_length == nullptr ||
-        index != nullptr || !source->transfer || source->transfer->response_head().empty())
+    if (source == nullptr || buffer_length == nullptr || index != nullptr || !source->transfer ||
+        source->transfer->response_head().empty())
         return false;
     const std::string& head = source->transfer->response_head();
+    if (info_level == (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER))
+        return give_number(source->transfer->status(), buffer, buffer_length);
+    if (info_level == (HTTP_QUERY_RETRY_AFTER | HTTP_QUERY_FLAG_NUMBER))
+        return give_number(retry_after_seconds(head), buffer, buffer_length);
+    if (info_level != HTTP_QUERY_RAW_HEADERS_CRLF)
+        return false;
     const auto needed = static_cast<std::uint32_t>(head.size() + 1);
     if (buffer == nullptr || *buffer_length < needed) {
         *buffer_length = needed;

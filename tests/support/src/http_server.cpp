@@ -1,5 +1,7 @@
 #include "test_support/http_server.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -28,18 +30,40 @@ std::optional<TlsIdentity> tls_identity(TestHttpServer::Security security)
 
 } // namespace
 
+// How long a held response waits for the requests it is held for.
+constexpr auto kLongestHold = std::chrono::seconds(10);
+
 // The responses by path and the requests seen, shared with the connection threads.
 struct TestHttpServer::Script {
     mutable std::mutex mutex;
-    std::map<std::string, ScriptedResponse> responses;
+    std::condition_variable request_arrived;
+    std::map<std::string, std::vector<ScriptedResponse>> responses; // never an empty list
     std::vector<RecordedRequest> requests;
+    int in_flight = 0;
+    int most_in_flight = 0;
 
     ScriptedResponse record(RecordedRequest request)
     {
         const std::lock_guard lock(mutex);
         const auto found = responses.find(request.path());
         requests.push_back(std::move(request));
-        return found == responses.end() ? kNotFound : found->second;
+        most_in_flight = std::max(most_in_flight, ++in_flight);
+        request_arrived.notify_all();
+        if (found == responses.end())
+            return kNotFound;
+        ScriptedResponse response = found->second.front();
+        if (found->second.size() > 1)
+            found->second.erase(found->second.begin());
+        return response;
+    }
+
+    // Called as a response begins to go out, once the requests it waits for have come.
+    void begin_answer(int after_requests)
+    {
+        std::unique_lock lock(mutex);
+        request_arrived.wait_for(lock, kLongestHold,
+                                 [&] { return static_cast<int>(requests.size()) >= after_requests; });
+        --in_flight;
     }
 };
 
@@ -63,6 +87,7 @@ TestHttpServer::TestHttpServer(Security security) : script_(std::make_shared<Scr
             while (std::optional<RecordedRequest> request = read_request(connection, pending)) {
                 request->connection = number;
                 const ScriptedResponse response = script->record(std::move(*request));
+                script->begin_answer(response.after_requests);
                 if (!connection.write_all(response.bytes))
                     return;
                 for (const DelayedPiece& piece : response.later) {
@@ -100,14 +125,27 @@ std::string TestHttpServer::url(std::string_view path) const
 
 void TestHttpServer::respond(const std::string& path, ScriptedResponse response)
 {
+    respond_in_turn(path, {std::move(response)});
+}
+
+void TestHttpServer::respond_in_turn(const std::string& path, std::vector<ScriptedResponse> responses)
+{
+    if (responses.empty())
+        return;
     const std::lock_guard lock(script_->mutex);
-    script_->responses[path] = std::move(response);
+    script_->responses[path] = std::move(responses);
 }
 
 std::vector<RecordedRequest> TestHttpServer::requests() const
 {
     const std::lock_guard lock(script_->mutex);
     return script_->requests;
+}
+
+int TestHttpServer::most_in_flight() const
+{
+    const std::lock_guard lock(script_->mutex);
+    return script_->most_in_flight;
 }
 
 int TestHttpServer::connection_count() const

@@ -27,7 +27,10 @@ constexpr std::uint32_t INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
 constexpr std::uint32_t INTERNET_FLAG_SECURE = 0x00800000;
 constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
 
+constexpr std::uint32_t HTTP_QUERY_STATUS_CODE = 19;
 constexpr std::uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
+constexpr std::uint32_t HTTP_QUERY_RETRY_AFTER = 36;
+constexpr std::uint32_t HTTP_QUERY_FLAG_NUMBER = 0x20000000;
 
 // A session: the user agent, and either no proxy or the given proxy text
 // ("HOST:PORT" for every address, "http=HOST:PORT" for plain-HTTP addresses only).
@@ -75,6 +78,10 @@ bool InternetReadFile(InternetHandle request, void* buffer, std::uint32_t to_rea
 // block's length without the terminator. Fails, leaving the buffer untouched
 // and setting `*buffer_length` to the length needed with the terminator, when
 // the block and its terminator do not fit. `index` must be null.
+// HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER: the final response's
+// status as a 32-bit number; HTTP_QUERY_RETRY_AFTER | HTTP_QUERY_FLAG_NUMBER:
+// the seconds its Retry-After header asks for, failing when it has none or
+// names a date. Both need a buffer of at least 4 bytes.
 bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, char* buffer, std::uint32_t* buffer_length,
                     std::uint32_t* index);
 // Releases any handle, children before or after their parents; a 0 handle,

@@ -45,6 +45,10 @@ struct ScriptedResponse {
     std::string bytes; // sent as written: status line, header lines, blank line, body
     Ending ending = Ending::close;
     std::vector<DelayedPiece> later = {}; // sent in turn after `bytes`, before the ending
+    // Held back until the server has received this many requests in all, so
+    // that requests a client makes side by side are certainly in flight
+    // together; after ten seconds without them it goes out all the same.
+    int after_requests = 0;
 };
 
 // A response with the given status line and header lines, a Content-Length
@@ -71,7 +75,13 @@ public:
     // Answers requests for `path` (the target without its query) with `response`
     // from now on. Paths without a response get a bodiless 404.
     void respond(const std::string& path, ScriptedResponse response);
+    // Answers the requests for `path` with the responses in turn; the last
+    // one answers every request after it.
+    void respond_in_turn(const std::string& path, std::vector<ScriptedResponse> responses);
     std::vector<RecordedRequest> requests() const;
+    // The most requests that were in flight at one moment: received, and
+    // their responses not yet begun.
+    int most_in_flight() const;
     int connection_count() const;
 
 private:

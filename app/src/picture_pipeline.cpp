@@ -1,0 +1,47 @@
+#include "picture_pipeline.h"
+
+#include <algorithm>
+
+namespace fernwick {
+
+PicturePipeline::PicturePipeline(int count, int lanes, Job job)
+    : job_(std::move(job)), done_(static_cast<std::size_t>(std::max(count, 0)))
+{
+    lanes_running_ = std::clamp(lanes, 1, std::max(count, 1));
+    for (int lane = 0; lane < lanes_running_; ++lane)
+        lanes_.emplace_back([this] { run_lane(); });
+}
+
+PicturePipeline::~PicturePipeline()
+{
+    for (std::thread& lane : lanes_)
+        lane.join();
+}
+
+bool PicturePipeline::wait_for(int number)
+{
+    const auto index = static_cast<std::size_t>(number - 1);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_[index] || stopped_ || lanes_running_ == 0; });
+    return done_[index];
+}
+
+void PicturePipeline::run_lane()
+{
+    std::unique_lock lock(mutex_);
+    while (!stopped_ && next_number_ <= static_cast<int>(done_.size())) {
+        const int number = next_number_++;
+        lock.unlock();
+        const JobEnd end = job_(number);
+        lock.lock();
+        if (end == JobEnd::stopped)
+            stopped_ = true;
+        else
+            done_[static_cast<std::size_t>(number - 1)] = true;
+        changed_.notify_all();
+    }
+    --lanes_running_;
+    changed_.notify_all();
+}
+
+} // namespace fernwick
