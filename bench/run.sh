@@ -2,16 +2,20 @@
 # Builds Fernwick in release mode with the benchmark programs, runs every
 # benchmark on this machine and prints one table of medians and ratios.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/bench)
-# RUNS sets how many times each download is repeated (default 5).
+# RUNS sets how many times each download is repeated (default 5);
+# LATENCIES the round trips of the downloads through the latency relay
+# (default "0 20 100" milliseconds).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 runs=${RUNS:-5}
+# LATENCIES sets the round trips of the relayed downloads, in milliseconds.
+LATENCIES=${LATENCIES:-0 20 100}
 fixtures=$root/tests/support/fixtures
 
 # What only the benchmarks need; the build and test needs stay in
 # tools/packages.txt.
-bench_packages=(rapidjson-dev nginx curl wget time)
+bench_packages=(rapidjson-dev nginx curl wget aria2 time)
 missing=()
 for package in "${bench_packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -27,7 +31,7 @@ fi
   # Release at -O2: GCC 12 at -O3 warns falsely (-Wrestrict) inside std::string.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DFERNWICK_BENCH=ON >/dev/null
-cmake --build "$build" --target fernwick_bench_json fernwick_bench_reply fernwick-cli >/dev/null
+cmake --build "$build" --target fernwick_bench_json fernwick_bench_reply fernwick_bench_relay fernwick-cli >/dev/null
 cli=$build/cli/fernwick-cli
 
 work=$(mktemp -d /tmp/fernwick-bench.XXXXXX)
@@ -36,7 +40,12 @@ results=$work/results
 stop_nginx() {
   [[ -f $work/nginx.pid ]] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
 }
-trap 'stop_nginx; rm -rf "$work"' EXIT
+relay_pid=""
+stop_relay() {
+  [[ -n $relay_pid ]] && kill "$relay_pid" 2>/dev/null || true
+  relay_pid=""
+}
+trap 'stop_relay; stop_nginx; rm -rf "$work"' EXIT
 
 echo "discovery and parsing ..." >&2
 "$build/bench/fernwick_bench_json" >>"$results"
@@ -122,6 +131,36 @@ for key in download_fernwick download_fernwick_no_reuse download_curl download_w
   record_median "$key"
 done
 
+echo "downloads over a link with latency ..." >&2
+# The relay holds every chunk half the round trip in each direction. The
+# album lists the pictures behind the relay; discovery's own two requests go
+# to nginx directly, as no peer makes them.
+for rtt in $LATENCIES; do
+  "$build/bench/fernwick_bench_relay" "$((rtt / 2))" "$port" >"$work/relay.port" &
+  relay_pid=$!
+  for _ in $(seq 50); do [[ -s $work/relay.port ]] && break; sleep 0.1; done
+  relayed=https://127.0.0.1:$(cat "$work/relay.port")
+  "$build/bench/fernwick_bench_reply" 250 1000 "$relayed/bfs/album/" >"$work/www/album.json"
+  for i in $(seq 0 999); do echo "$relayed/bfs/album/$i.jpg"; done >"$work/relayed.txt"
+  awk -v out="$work/out" '{ printf "url = \"%s\"\noutput = \"%s/%d.jpg\"\n", $0, out, NR }' "$work/relayed.txt" \
+    >"$work/relayed.cfg"
+  for _ in $(seq "$runs"); do
+    time_once "rtt${rtt}_fernwick" "$cli" download --out "$work/out" "${service[@]}" 12345
+    time_once "rtt${rtt}_curl" curl -s --cacert "$fixtures/test-ca.pem" -K "$work/relayed.cfg"
+    time_once "rtt${rtt}_curl_parallel" curl -s --parallel --parallel-max 6 --cacert "$fixtures/test-ca.pem" \
+      -K "$work/relayed.cfg"
+    time_once "rtt${rtt}_wget" wget -q -i "$work/relayed.txt" -P "$work/out" --ca-certificate="$fixtures/test-ca.pem"
+    time_once "rtt${rtt}_aria2c" aria2c -q -j 6 -i "$work/relayed.txt" -d "$work/out" \
+      --ca-certificate="$fixtures/test-ca.pem" --file-allocation=none --auto-file-renaming=false
+    time_once "rtt${rtt}_fernwick_one" "$cli" download --parallel 1 --out "$work/out" "${service[@]}" 12345
+  done
+  for tool in fernwick fernwick_one curl curl_parallel wget aria2c; do
+    record_median "rtt${rtt}_$tool"
+  done
+  stop_relay
+  rm -f "$work/relay.port"
+done
+
 echo "peak memory ..." >&2
 "$build/bench/fernwick_bench_reply" 1 1 "$base/big/" >"$work/www/album.json"
 rm -rf "$work/out"; mkdir "$work/out"
@@ -129,7 +168,7 @@ rm -rf "$work/out"; mkdir "$work/out"
 [[ $(stat -c %s "$work/out/1.jpg") == 209715200 ]] || { echo "the 200 MiB picture did not arrive whole" >&2; exit 1; }
 awk '/Maximum resident set size/ { printf "peak_rss_kib %d 1\n", $NF }' "$work/time.log" >>"$results"
 
-awk '
+awk -v latencies="$LATENCIES" '
   { value[$1] = $2; runs[$1] = $3 }
   function row(what, shown, n, note) { printf "| %s | %s | %s | %s |\n", what, shown, n, note }
   function s(key) { return sprintf("%.3f s", value[key]) }
@@ -161,4 +200,28 @@ awk '
     rss = value["peak_rss_kib"] / 1024
     row("(d) peak resident memory, one 200 MiB picture", sprintf("%.0f MiB", rss), runs["peak_rss_kib"],
         sprintf("%.2fx the picture, goal < 2.5x: %s", rss / 200, verdict(rss / 200 < 2.5)))
+    split("curl curl_parallel wget aria2c", peers, " ")
+    peer_name["curl"] = "curl one after another"; peer_name["curl_parallel"] = "curl --parallel"
+    peer_name["wget"] = "wget"; peer_name["aria2c"] = "aria2c"
+    n = split(latencies, rtts, " ")
+    for (k = 1; k <= n; k++) {
+      rtt = rtts[k]; p = "rtt" rtt "_"
+      fastest = ""
+      for (j = 1; j <= 4; j++)
+        if (fastest == "" || value[p peers[j]] < value[p fastest]) fastest = peers[j]
+      vs_fastest = ratio(p "fernwick", p fastest); one = ratio(p "fernwick_one", p "fernwick")
+      note = sprintf("Fernwick / fastest peer (%s) = %.2fx", peer_name[fastest], vs_fastest)
+      if (rtt == 100) note = note sprintf(", goal <= 1.1x: %s", verdict(vs_fastest <= 1.1))
+      note = note sprintf("; --parallel 1 / Fernwick = %.1fx", one)
+      if (rtt == 100) note = note sprintf(", goal >= 4x: %s", verdict(one >= 4))
+      if (rtt == 0) note = note sprintf("; Fernwick / curl one after another = %.2fx, goal <= 1.2x: %s",
+                                        ratio(p "fernwick", p "curl"), verdict(ratio(p "fernwick", p "curl") <= 1.2))
+      what = sprintf("(e) RTT %d ms, 1,000 x 100 KiB through the relay:", rtt)
+      row(what " fernwick-cli download (6 in flight)", s(p "fernwick"), runs[p "fernwick"], note)
+      row(what " fernwick-cli download --parallel 1", s(p "fernwick_one"), runs[p "fernwick_one"], "")
+      row(what " curl, one after another in one process", s(p "curl"), runs[p "curl"], "")
+      row(what " curl --parallel --parallel-max 6", s(p "curl_parallel"), runs[p "curl_parallel"], "")
+      row(what " wget -i", s(p "wget"), runs[p "wget"], "")
+      row(what " aria2c -j 6", s(p "aria2c"), runs[p "aria2c"], "")
+    }
   }' "$results"

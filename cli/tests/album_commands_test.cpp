@@ -133,6 +133,18 @@ TEST_F(AlbumCommands, DownloadTakesOAsTheShortFormOfOut)
     EXPECT_TRUE(fs::exists(folder / "2.jpg"));
 }
 
+TEST_F(AlbumCommands, DownloadTakesTheRequestsInFlightAndTheRetries)
+{
+    service.set_picture_in_turn(1, {{testing_support::http_response("HTTP/1.1 503 Service Unavailable", {}, "")},
+                                    {testing_support::http_response("HTTP/1.1 200 OK", {}, "late")}});
+    CliResult result =
+        run_cli(with_service({"download", "--parallel", "1", "--retries", "0", "--out", folder.string(), "42"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(service.pictures().most_in_flight(), 1);
+    std::ifstream first(folder / "1.jpg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "") << "tried again";
+}
+
 TEST_F(AlbumCommands, ListPrintsThePictureAddresses)
 {
     CliResult result = run_cli(with_service({"list", "42"}));
@@ -156,6 +168,13 @@ TEST(AlbumCommandErrors, AreUsageErrors)
              {"download", "--out"},
              {"download", "--connect-to"},
              {"download", "42", "43"},
+             {"download", "--parallel", "0", "42"},
+             {"download", "--parallel", "33", "42"},
+             {"download", "--parallel", "six", "42"},
+             {"download", "--retries", "-1", "42"},
+             {"download", "--retries", "11", "42"},
+             {"download", "--retries"},
+             {"list", "--parallel", "2", "42"},
              {"list"},
              {"list", "--trace", "42"},
              {"identify"},
