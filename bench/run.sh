@@ -4,13 +4,17 @@
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/bench)
 # RUNS sets how many times each download is repeated (default 5);
 # LATENCIES the round trips of the downloads through the latency relay
-# (default "0 20 100" milliseconds).
+# (default "0 20 100" milliseconds); BENCHMARKS a choice of "parsing
+# downloads latency memory" (default all four).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 runs=${RUNS:-5}
-# LATENCIES sets the round trips of the relayed downloads, in milliseconds.
+# LATENCIES sets the round trips of the relayed downloads, in milliseconds;
+# BENCHMARKS which of the benchmarks run.
 LATENCIES=${LATENCIES:-0 20 100}
+BENCHMARKS=${BENCHMARKS:-parsing downloads latency memory}
+wanted() { [[ " $BENCHMARKS " == *" $1 "* ]]; }
 fixtures=$root/tests/support/fixtures
 
 # What only the benchmarks need; the build and test needs stay in
@@ -47,8 +51,10 @@ stop_relay() {
 }
 trap 'stop_relay; stop_nginx; rm -rf "$work"' EXIT
 
-echo "discovery and parsing ..." >&2
-"$build/bench/fernwick_bench_json" >>"$results"
+if wanted parsing; then
+  echo "discovery and parsing ..." >&2
+  "$build/bench/fernwick_bench_json" >>"$results"
+fi
 
 # A local HTTPS server with keep-alive: the two API paths answer with fixed
 # replies, every address under /bfs/ with one 100 KiB picture and every
@@ -115,58 +121,64 @@ record_median() {
     '{ t[NR] = $1 } END { printf "%s %.6f %d\n", key, t[int((NR + 1) / 2)], NR }' >>"$results"
 }
 
-echo "downloads ..." >&2
-# The three programs take turns, so that a change in the machine's load
-# during the runs weighs on each of them alike.
-for _ in $(seq "$runs"); do
-  time_once download_fernwick "$cli" download --out "$work/out" "${service[@]}" 12345
-  time_once download_curl curl -s --cacert "$fixtures/test-ca.pem" -K "$work/curl.cfg"
-  time_once download_wget wget -q -i "$work/urls.txt" -P "$work/out" --ca-certificate="$fixtures/test-ca.pem"
-done
-# A run without reuse takes long; three give a median.
-for _ in $(seq "$((runs < 3 ? runs : 3))"); do
-  time_once download_fernwick_no_reuse "$cli" download --out "$work/out" "${service[@]}" --no-connection-reuse 12345
-done
-for key in download_fernwick download_fernwick_no_reuse download_curl download_wget; do
-  record_median "$key"
-done
-
-echo "downloads over a link with latency ..." >&2
-# The relay holds every chunk half the round trip in each direction. The
-# album lists the pictures behind the relay; discovery's own two requests go
-# to nginx directly, as no peer makes them.
-for rtt in $LATENCIES; do
-  "$build/bench/fernwick_bench_relay" "$((rtt / 2))" "$port" >"$work/relay.port" &
-  relay_pid=$!
-  for _ in $(seq 50); do [[ -s $work/relay.port ]] && break; sleep 0.1; done
-  relayed=https://127.0.0.1:$(cat "$work/relay.port")
-  "$build/bench/fernwick_bench_reply" 250 1000 "$relayed/bfs/album/" >"$work/www/album.json"
-  for i in $(seq 0 999); do echo "$relayed/bfs/album/$i.jpg"; done >"$work/relayed.txt"
-  awk -v out="$work/out" '{ printf "url = \"%s\"\noutput = \"%s/%d.jpg\"\n", $0, out, NR }' "$work/relayed.txt" \
-    >"$work/relayed.cfg"
+if wanted downloads; then
+  echo "downloads ..." >&2
+  # The three programs take turns, so that a change in the machine's load
+  # during the runs weighs on each of them alike.
   for _ in $(seq "$runs"); do
-    time_once "rtt${rtt}_fernwick" "$cli" download --out "$work/out" "${service[@]}" 12345
-    time_once "rtt${rtt}_curl" curl -s --cacert "$fixtures/test-ca.pem" -K "$work/relayed.cfg"
-    time_once "rtt${rtt}_curl_parallel" curl -s --parallel --parallel-max 6 --cacert "$fixtures/test-ca.pem" \
-      -K "$work/relayed.cfg"
-    time_once "rtt${rtt}_wget" wget -q -i "$work/relayed.txt" -P "$work/out" --ca-certificate="$fixtures/test-ca.pem"
-    time_once "rtt${rtt}_aria2c" aria2c -q -j 6 -i "$work/relayed.txt" -d "$work/out" \
-      --ca-certificate="$fixtures/test-ca.pem" --file-allocation=none --auto-file-renaming=false
-    time_once "rtt${rtt}_fernwick_one" "$cli" download --parallel 1 --out "$work/out" "${service[@]}" 12345
+    time_once download_fernwick "$cli" download --out "$work/out" "${service[@]}" 12345
+    time_once download_curl curl -s --cacert "$fixtures/test-ca.pem" -K "$work/curl.cfg"
+    time_once download_wget wget -q -i "$work/urls.txt" -P "$work/out" --ca-certificate="$fixtures/test-ca.pem"
   done
-  for tool in fernwick fernwick_one curl curl_parallel wget aria2c; do
-    record_median "rtt${rtt}_$tool"
+  # A run without reuse takes long; three give a median.
+  for _ in $(seq "$((runs < 3 ? runs : 3))"); do
+    time_once download_fernwick_no_reuse "$cli" download --out "$work/out" "${service[@]}" --no-connection-reuse 12345
   done
-  stop_relay
-  rm -f "$work/relay.port"
-done
+  for key in download_fernwick download_fernwick_no_reuse download_curl download_wget; do
+    record_median "$key"
+  done
+fi
 
-echo "peak memory ..." >&2
-"$build/bench/fernwick_bench_reply" 1 1 "$base/big/" >"$work/www/album.json"
-rm -rf "$work/out"; mkdir "$work/out"
-/usr/bin/time -v "$cli" download --out "$work/out" "${service[@]}" 12345 >/dev/null 2>"$work/time.log"
-[[ $(stat -c %s "$work/out/1.jpg") == 209715200 ]] || { echo "the 200 MiB picture did not arrive whole" >&2; exit 1; }
-awk '/Maximum resident set size/ { printf "peak_rss_kib %d 1\n", $NF }' "$work/time.log" >>"$results"
+if wanted latency; then
+  echo "downloads over a link with latency ..." >&2
+  # The relay holds every chunk half the round trip in each direction. The
+  # album lists the pictures behind the relay; discovery's own two requests go
+  # to nginx directly, as no peer makes them.
+  for rtt in $LATENCIES; do
+    "$build/bench/fernwick_bench_relay" "$((rtt / 2))" "$port" >"$work/relay.port" &
+    relay_pid=$!
+    for _ in $(seq 50); do [[ -s $work/relay.port ]] && break; sleep 0.1; done
+    relayed=https://127.0.0.1:$(cat "$work/relay.port")
+    "$build/bench/fernwick_bench_reply" 250 1000 "$relayed/bfs/album/" >"$work/www/album.json"
+    for i in $(seq 0 999); do echo "$relayed/bfs/album/$i.jpg"; done >"$work/relayed.txt"
+    awk -v out="$work/out" '{ printf "url = \"%s\"\noutput = \"%s/%d.jpg\"\n", $0, out, NR }' "$work/relayed.txt" \
+      >"$work/relayed.cfg"
+    for _ in $(seq "$runs"); do
+      time_once "rtt${rtt}_fernwick" "$cli" download --out "$work/out" "${service[@]}" 12345
+      time_once "rtt${rtt}_curl" curl -s --cacert "$fixtures/test-ca.pem" -K "$work/relayed.cfg"
+      time_once "rtt${rtt}_curl_parallel" curl -s --parallel --parallel-max 6 --cacert "$fixtures/test-ca.pem" \
+        -K "$work/relayed.cfg"
+      time_once "rtt${rtt}_wget" wget -q -i "$work/relayed.txt" -P "$work/out" --ca-certificate="$fixtures/test-ca.pem"
+      time_once "rtt${rtt}_aria2c" aria2c -q -j 6 -i "$work/relayed.txt" -d "$work/out" \
+        --ca-certificate="$fixtures/test-ca.pem" --file-allocation=none --auto-file-renaming=false
+      time_once "rtt${rtt}_fernwick_one" "$cli" download --parallel 1 --out "$work/out" "${service[@]}" 12345
+    done
+    for tool in fernwick fernwick_one curl curl_parallel wget aria2c; do
+      record_median "rtt${rtt}_$tool"
+    done
+    stop_relay
+    rm -f "$work/relay.port"
+  done
+fi
+
+if wanted memory; then
+  echo "peak memory ..." >&2
+  "$build/bench/fernwick_bench_reply" 1 1 "$base/big/" >"$work/www/album.json"
+  rm -rf "$work/out"; mkdir "$work/out"
+  /usr/bin/time -v "$cli" download --out "$work/out" "${service[@]}" 12345 >/dev/null 2>"$work/time.log"
+  [[ $(stat -c %s "$work/out/1.jpg") == 209715200 ]] || { echo "the 200 MiB picture did not arrive whole" >&2; exit 1; }
+  awk '/Maximum resident set size/ { printf "peak_rss_kib %d 1\n", $NF }' "$work/time.log" >>"$results"
+fi
 
 awk -v latencies="$LATENCIES" '
   { value[$1] = $2; runs[$1] = $3 }
@@ -175,37 +187,44 @@ awk -v latencies="$LATENCIES" '
   function ratio(a, b) { return value[a] / value[b] }
   function verdict(ok) { return ok ? "met" : "missed" }
   END {
-    mb = value["reply_bytes"] / 1e6
     print "| benchmark | median | runs | ratio and goal |"
     print "|---|---|---|---|"
-    row("(a) discovery on 9,999 posts / 30,000 pictures, index", s("discovery_index"), runs["discovery_index"],
-        "goal < 0.3 s: " verdict(value["discovery_index"] < 0.3))
-    row("(a) the same with the scan", s("discovery_scan"), runs["discovery_scan"] (runs["discovery_scan"] == 1 ? " (over 3 s, not repeated)" : ""),
-        sprintf("scan / index = %.0fx, goal >= 100x: %s", ratio("discovery_scan", "discovery_index"),
-                verdict(ratio("discovery_scan", "discovery_index") >= 100)))
-    row(sprintf("(b) parseText of the %.1f MB reply", mb), sprintf("%.1f ms, %.0f MB/s", value["parse_fernwick"] * 1e3, mb / value["parse_fernwick"]),
-        runs["parse_fernwick"], "")
-    row("(b) RapidJSON DOM parse of the same bytes", sprintf("%.1f ms, %.0f MB/s", value["parse_rapidjson"] * 1e3, mb / value["parse_rapidjson"]),
-        runs["parse_rapidjson"], sprintf("Fernwick / RapidJSON time = %.1fx, goal <= 3x: %s", ratio("parse_fernwick", "parse_rapidjson"),
-                                         verdict(ratio("parse_fernwick", "parse_rapidjson") <= 3)))
-    row("(c) fernwick-cli download, 1,000 x 100 KiB over HTTPS", s("download_fernwick"), runs["download_fernwick"],
-        sprintf("Fernwick / curl = %.2fx, goal <= 1.2x: %s", ratio("download_fernwick", "download_curl"),
-                verdict(ratio("download_fernwick", "download_curl") <= 1.2)))
-    row("(c) the same without connection reuse", s("download_fernwick_no_reuse"), runs["download_fernwick_no_reuse"],
-        sprintf("without / with reuse = %.1fx, goal >= 3x: %s", ratio("download_fernwick_no_reuse", "download_fernwick"),
-                verdict(ratio("download_fernwick_no_reuse", "download_fernwick") >= 3)))
-    row("(c) curl, the 1,000 addresses in one process", s("download_curl"), runs["download_curl"], "")
-    row("(c) wget -i, the same list", s("download_wget"), runs["download_wget"],
-        sprintf("wget / curl = %.2fx", ratio("download_wget", "download_curl")))
-    rss = value["peak_rss_kib"] / 1024
-    row("(d) peak resident memory, one 200 MiB picture", sprintf("%.0f MiB", rss), runs["peak_rss_kib"],
-        sprintf("%.2fx the picture, goal < 2.5x: %s", rss / 200, verdict(rss / 200 < 2.5)))
+    if ("discovery_index" in value) {
+      mb = value["reply_bytes"] / 1e6
+      row("(a) discovery on 9,999 posts / 30,000 pictures, index", s("discovery_index"), runs["discovery_index"],
+          "goal < 0.3 s: " verdict(value["discovery_index"] < 0.3))
+      row("(a) the same with the scan", s("discovery_scan"), runs["discovery_scan"] (runs["discovery_scan"] == 1 ? " (over 3 s, not repeated)" : ""),
+          sprintf("scan / index = %.0fx, goal >= 100x: %s", ratio("discovery_scan", "discovery_index"),
+                  verdict(ratio("discovery_scan", "discovery_index") >= 100)))
+      row(sprintf("(b) parseText of the %.1f MB reply", mb), sprintf("%.1f ms, %.0f MB/s", value["parse_fernwick"] * 1e3, mb / value["parse_fernwick"]),
+          runs["parse_fernwick"], "")
+      row("(b) RapidJSON DOM parse of the same bytes", sprintf("%.1f ms, %.0f MB/s", value["parse_rapidjson"] * 1e3, mb / value["parse_rapidjson"]),
+          runs["parse_rapidjson"], sprintf("Fernwick / RapidJSON time = %.1fx, goal <= 3x: %s", ratio("parse_fernwick", "parse_rapidjson"),
+                                           verdict(ratio("parse_fernwick", "parse_rapidjson") <= 3)))
+    }
+    if ("download_fernwick" in value) {
+      row("(c) fernwick-cli download, 1,000 x 100 KiB over HTTPS", s("download_fernwick"), runs["download_fernwick"],
+          sprintf("Fernwick / curl = %.2fx, goal <= 1.2x: %s", ratio("download_fernwick", "download_curl"),
+                  verdict(ratio("download_fernwick", "download_curl") <= 1.2)))
+      row("(c) the same without connection reuse", s("download_fernwick_no_reuse"), runs["download_fernwick_no_reuse"],
+          sprintf("without / with reuse = %.1fx, goal >= 3x: %s", ratio("download_fernwick_no_reuse", "download_fernwick"),
+                  verdict(ratio("download_fernwick_no_reuse", "download_fernwick") >= 3)))
+      row("(c) curl, the 1,000 addresses in one process", s("download_curl"), runs["download_curl"], "")
+      row("(c) wget -i, the same list", s("download_wget"), runs["download_wget"],
+          sprintf("wget / curl = %.2fx", ratio("download_wget", "download_curl")))
+    }
+    if ("peak_rss_kib" in value) {
+      rss = value["peak_rss_kib"] / 1024
+      row("(d) peak resident memory, one 200 MiB picture", sprintf("%.0f MiB", rss), runs["peak_rss_kib"],
+          sprintf("%.2fx the picture, goal < 2.5x: %s", rss / 200, verdict(rss / 200 < 2.5)))
+    }
     split("curl curl_parallel wget aria2c", peers, " ")
     peer_name["curl"] = "curl one after another"; peer_name["curl_parallel"] = "curl --parallel"
     peer_name["wget"] = "wget"; peer_name["aria2c"] = "aria2c"
     n = split(latencies, rtts, " ")
     for (k = 1; k <= n; k++) {
       rtt = rtts[k]; p = "rtt" rtt "_"
+      if (!((p "fernwick") in value)) continue
       fastest = ""
       for (j = 1; j <= 4; j++)
         if (fastest == "" || value[p peers[j]] < value[p fastest]) fastest = peers[j]

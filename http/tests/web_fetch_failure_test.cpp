@@ -22,6 +22,7 @@ using http_testing::EngineTest;
 using http_testing::string_of;
 using http_testing::text_of;
 using testing_support::Ending;
+using testing_support::http_response;
 using testing_support::TestHttpServer;
 
 constexpr char kSentCookies[] = "keep=1";
@@ -210,6 +211,34 @@ TEST_F(BadServer, ConnectionResetMidBody)
     EXPECT_TRUE(part.starts_with(body)) << body.size();
     const Text headers = arguments.headers_out();
     EXPECT_TRUE(headers == text_of(head) || headers == Text::repeated(' ', 5000)) << headers.view();
+}
+
+TEST_F(BadServer, OutcomeTellsWhatBecameOfTheExchange)
+{
+    server.respond("/whole", {http_response("HTTP/1.1 404 Not Found", {}, "gone")});
+    server.respond("/cut", {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'b'), Ending::reset});
+    server.respond("/nothing", {""});
+    const auto outcome_of = [](std::string address) {
+        Text text(address);
+        FetchOutcome outcome;
+        static_cast<void>(web_fetch(text, {.outcome = &outcome}));
+        return outcome;
+    };
+
+    const FetchOutcome whole = outcome_of(server.url("/whole"));
+    EXPECT_TRUE(whole.sent && whole.body_whole);
+    EXPECT_EQ(whole.status, 404);
+    EXPECT_EQ(whole.retry_after_seconds, -1);
+    // A reset may overtake the head too; the body is never whole.
+    const FetchOutcome cut = outcome_of(server.url("/cut"));
+    EXPECT_TRUE(cut.sent);
+    EXPECT_TRUE(cut.status == 200 || cut.status == 0) << cut.status;
+    EXPECT_FALSE(cut.body_whole);
+    const FetchOutcome nothing = outcome_of(server.url("/nothing"));
+    EXPECT_TRUE(nothing.sent);
+    EXPECT_EQ(nothing.status, 0);
+    EXPECT_FALSE(nothing.body_whole);
+    EXPECT_FALSE(outcome_of("").sent) << "an empty address makes no request";
 }
 
 TEST_F(BadServer, UntrustedCertificate)

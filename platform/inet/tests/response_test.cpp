@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -205,6 +206,49 @@ TEST_F(HeaderQuery, OtherLevelsIndexesAndUnsentRequestsFail)
     EXPECT_FALSE(HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer, nullptr, nullptr));
     EXPECT_TRUE(HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer, &length, nullptr));
 }
+
+struct NumberCase {
+    std::string name;
+    std::vector<std::string> header_lines;
+    std::optional<std::uint32_t> retry_after; // nothing: the query fails
+};
+
+class NumberQuery : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberQuery, GivesTheStatusAndTheSecondsOfRetryAfter)
+{
+    TestHttpServer server;
+    server.respond("/busy", {http_response("HTTP/1.1 503 Service Unavailable", GetParam().header_lines, "later")});
+    Exchange exchange;
+    exchange.port = server.port();
+    exchange.path = "/busy";
+    const testing::OpenedRequest opened = testing::open_request(exchange);
+    InternetHandle request = opened.request.get();
+    std::uint32_t number = 0;
+    std::uint32_t length = sizeof number;
+    const std::uint32_t status_query = HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER;
+    const std::uint32_t retry_query = HTTP_QUERY_RETRY_AFTER | HTTP_QUERY_FLAG_NUMBER;
+    EXPECT_FALSE(HttpQueryInfoA(request, status_query, reinterpret_cast<char*>(&number), &length, nullptr)) << "unsent";
+    ASSERT_TRUE(HttpSendRequestA(request, nullptr, 0, nullptr, 0));
+
+    ASSERT_TRUE(HttpQueryInfoA(request, status_query, reinterpret_cast<char*>(&number), &length, nullptr));
+    EXPECT_EQ(number, 503u);
+    EXPECT_EQ(length, 4u);
+    number = 0;
+    EXPECT_EQ(HttpQueryInfoA(request, retry_query, reinterpret_cast<char*>(&number), &length, nullptr),
+              GetParam().retry_after.has_value());
+    EXPECT_EQ(number, GetParam().retry_after.value_or(0));
+    std::uint32_t too_short = 3;
+    EXPECT_FALSE(HttpQueryInfoA(request, status_query, reinterpret_cast<char*>(&number), &too_short, nullptr));
+    EXPECT_EQ(too_short, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, NumberQuery, ::testing::Values(
+    NumberCase{"seconds", {"Retry-After: 7"}, 7},
+    NumberCase{"any_case_and_spaces", {"retry-after:   12  "}, 12},
+    NumberCase{"a_date", {"Retry-After: Fri, 31 Dec 1999 23:59:59 GMT"}, std::nullopt},
+    NumberCase{"none", {}, std::nullopt}),
+    testing::case_name<NumberCase>);
 
 TEST(LongHeaderBlock, DoesNotFitTheEnginesBufferOf5000)
 {
