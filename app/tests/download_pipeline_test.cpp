@@ -127,6 +127,11 @@ struct RetryCase {
     bool saved;   // whole; else its file is empty
 };
 
+void PrintTo(const RetryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TransientFailures : public DownloadPipeline, public testing::WithParamInterface<RetryCase> {};
 
 TEST_P(TransientFailures, AreTriedAgainAndOtherFailuresAreFinal)
@@ -166,6 +171,11 @@ struct StopCase {
     std::string name;
     ScriptedResponse second_picture;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StoppingSideBySide : public DownloadPipeline, public testing::WithParamInterface<StopCase> {};
 

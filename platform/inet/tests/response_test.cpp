@@ -213,6 +213,11 @@ struct NumberCase {
     std::optional<std::uint32_t> retry_after; // nothing: the query fails
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class NumberQuery : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberQuery, GivesTheStatusAndTheSecondsOfRetryAfter)
