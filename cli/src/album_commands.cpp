@@ -109,15 +109,16 @@ void add_download_command(CLI::App& parent, CommandBody& chosen)
     command
         .add_option("--parallel", request->settings.parallel,
                     "Keep N picture requests in flight at once, each on a connection that later requests reuse; "
-                    "1 fetches one picture after another")
-        ->check(CLI::Range(1, kMostParallel))
+                    "1 fetches one picture after another; at most " + std::to_string(kMostParallel))
+        ->check(CLI::Range(1, kMostParallel).description(""))
         ->type_name("N")
         ->default_str(std::to_string(DownloadSettings{}.parallel));
     command
         .add_option("--retries", request->settings.retries,
                     "Try a picture N times more when its request cannot connect, is reset or stalls, or answers "
-                    "408, 429 or 5xx, waiting 1 s, then 2 s, ... or the Retry-After asked for (up to 30 s); 0 tries once")
-        ->check(CLI::Range(0, kMostRetries))
+                    "408, 429 or 5xx, waiting 1 s, then 2 s, ... or the Retry-After asked for (up to 30 s); 0 tries "
+                    "once; at most " + std::to_string(kMostRetries))
+        ->check(CLI::Range(0, kMostRetries).description(""))
         ->type_name("N")
         ->default_str(std::to_string(DownloadSettings{}.retries));
     request->diagnostics.declare(command);
