@@ -85,12 +85,8 @@ protected:
     // requests for picture `number`.
     bool picture_requested(int number, std::size_t count)
     {
-        const std::string path = "/p/" + std::to_string(number) + ".jpg";
         for (int waited = 0; waited < 12000; ++waited) {
-            std::size_t seen = 0;
-            for (const auto& request : service.pictures().requests())
-                seen += request.path() == path;
-            if (seen >= count)
+            if (static_cast<std::size_t>(service.picture_requests(number)) >= count)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

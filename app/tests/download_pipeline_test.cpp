@@ -54,15 +54,6 @@ protected:
         ASSERT_TRUE(app_testing::ends_within_a_minute([this] { workers.wait_all(); }));
     }
 
-    int requests_for_picture(int number)
-    {
-        const std::string path = "/p/" + std::to_string(number) + ".jpg";
-        int seen = 0;
-        for (const auto& request : service.pictures().requests())
-            seen += request.path() == path;
-        return seen;
-    }
-
     // Waits, within a bound, until each of the pictures is on disk whole.
     bool pictures_written(const std::vector<int>& numbers) const
     {
@@ -144,7 +135,7 @@ TEST_P(TransientFailures, AreTriedAgainAndOtherFailuresAreFinal)
     settings.retries = c.retries;
     download(settings);
 
-    EXPECT_EQ(requests_for_picture(1), c.requests);
+    EXPECT_EQ(service.picture_requests(1), c.requests);
     EXPECT_EQ(folder.content("1.jpg"), c.saved ? FakeService::picture_bytes(1) : "");
     EXPECT_EQ(folder.content("2.jpg"), FakeService::picture_bytes(2));
     EXPECT_EQ(view.values_of(Control::标签3).back(), Text("下载完毕  2"));
@@ -187,13 +178,13 @@ TEST_P(StoppingSideBySide, EndsEveryRequestAndWritesNothingMore)
     // The program's own waits between tries: a stop must not sit them out.
     start_download(*state, view, workers, {.parallel = 3});
     ASSERT_TRUE(pictures_written({1, 3, 4, 5, 6})) << "the run never wrote the pictures around the second";
-    ASSERT_GE(requests_for_picture(2), 1);
+    ASSERT_GE(service.picture_requests(2), 1);
 
     ASSERT_TRUE(app_testing::ends_within_a_minute([this] { workers.stop_all(); }));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"1.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg"}));
     // The second picture never arrived, so the captions stop at the first.
     EXPECT_EQ(view.values_of(Control::标签3).back(), Text("正在下载  1/6"));
-    EXPECT_EQ(requests_for_picture(2), 1);
+    EXPECT_EQ(service.picture_requests(2), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, StoppingSideBySide, testing::Values(

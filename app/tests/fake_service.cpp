@@ -100,6 +100,15 @@ void FakeService::set_picture(int number, testing_support::ScriptedResponse resp
     set_picture_in_turn(number, {std::move(response)});
 }
 
+int FakeService::picture_requests(int number) const
+{
+    const std::string path = "/p/" + std::to_string(number) + ".jpg";
+    int seen = 0;
+    for (const auto& request : pictures_.requests())
+        seen += request.path() == path;
+    return seen;
+}
+
 void FakeService::set_picture_in_turn(int number, std::vector<testing_support::ScriptedResponse> responses)
 {
     pictures_.respond_in_turn("/p/" + std::to_string(number) + ".jpg", std::move(responses));

@@ -40,6 +40,8 @@ public:
     // write, so that a torn or interleaved file shows in its content.
     static std::string large_picture_bytes(int number);
     void set_picture(int number, testing_support::ScriptedResponse response);
+    // How many requests for picture `number` the picture server has had.
+    int picture_requests(int number) const;
     // Answers the requests for picture `number` with the responses in turn, the last one from then on.
     void set_picture_in_turn(int number, std::vector<testing_support::ScriptedResponse> responses);
 
