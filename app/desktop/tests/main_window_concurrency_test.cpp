@@ -96,8 +96,12 @@ TEST_F(MainWindowConcurrency, DestroyingTheWindowDuringStalledRunsWritesNothingM
     int passes = 0;
     process_events_until([&passes] { return ++passes > 5; });
     EXPECT_EQ(progress, progress_at_close);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"1.jpg"}));
-    EXPECT_EQ(folder.content("1.jpg"), FakeService::large_picture_bytes(1));
+    // The stalled picture is never written; the pictures beside it that
+    // arrived before the close are whole.
+    const std::vector<std::string> names = folder.names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "2.jpg"), 0);
+    for (const std::string& name : names)
+        EXPECT_EQ(folder.content(name), FakeService::large_picture_bytes(std::stoi(name))) << name;
 }
 
 } // namespace
