@@ -7,8 +7,10 @@ namespace fernwick {
 PicturePipeline::PicturePipeline(int count, int lanes, Job job)
     : job_(std::move(job)), done_(static_cast<std::size_t>(std::max(count, 0)))
 {
-    lanes_running_ = std::clamp(lanes, 1, std::max(count, 1));
-    for (int lane = 0; lane < lanes_running_; ++lane)
+    // Counted before any lane starts: a lane that finishes counts itself out.
+    const int lane_count = std::clamp(lanes, 1, std::max(count, 1));
+    lanes_running_ = lane_count;
+    for (int lane = 0; lane < lane_count; ++lane)
         lanes_.emplace_back([this] { run_lane(); });
 }
 
