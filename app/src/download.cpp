@@ -15,10 +15,10 @@ namespace {
 JobEnd save_picture(DownloadRun& run, int i, const std::atomic<bool>& stopping)
 {
     const Text path = run.folder + "/" + text::decimal(i) + ".jpg";
-    const PictureReply reply = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
+    const ByteBuffer body = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
     if (stopping)
         return JobEnd::stopped;
-    write_picture_file(path, reply.body);
+    write_picture_file(path, body);
     return JobEnd::done;
 }
 

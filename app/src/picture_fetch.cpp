@@ -52,14 +52,14 @@ bool wait_unless_stopped(std::chrono::milliseconds duration, const std::atomic<b
 
 } // namespace
 
-PictureReply fetch_picture(Text& address, const DownloadSettings& settings, const std::atomic<bool>& stopping)
+ByteBuffer fetch_picture(Text& address, const DownloadSettings& settings, const std::atomic<bool>& stopping)
 {
     for (int retry = 0;; ++retry) {
         FetchOutcome outcome;
         ByteBuffer body = web_fetch(address, {.outcome = &outcome});
         const Verdict result = verdict(outcome);
         if (result == Verdict::received)
-            return {std::move(body), true};
+            return body;
         if (result == Verdict::final_failure || retry >= settings.retries
             || !wait_unless_stopped(wait_before(retry + 1, outcome, settings), stopping))
             return {};

@@ -10,17 +10,13 @@
 
 namespace fernwick {
 
-struct PictureReply {
-    ByteBuffer body;       // empty when the picture could not be had
-    bool received = false; // a 2xx response arrived whole
-};
-
-// Fetches the address (rewritten with the completed address). A request
+// The picture's bytes, empty when it could not be had. Fetches the address
+// (rewritten with the completed address). A request
 // that cannot connect, is reset or stalls, or that answers 408, 429 or 5xx,
 // is tried again as the settings allow; any other status is final at once,
 // and a status other than 2xx gives no bytes, so an error page is never
 // saved as a picture. Gives up, without waiting further, once `stopping` is set.
-[[nodiscard]] PictureReply fetch_picture(Text& address, const DownloadSettings& settings,
-                                         const std::atomic<bool>& stopping);
+[[nodiscard]] ByteBuffer fetch_picture(Text& address, const DownloadSettings& settings,
+                                       const std::atomic<bool>& stopping);
 
 } // namespace fernwick

@@ -12,6 +12,7 @@
 
 #include "app/download.h"
 #include "app/identification.h"
+#include "download_run.h"
 #include "fake_service.h"
 #include "recording_view.h"
 #include "test_support/scratch_folder.h"
@@ -85,12 +86,8 @@ protected:
     // requests for picture `number`.
     bool picture_requested(int number, std::size_t count)
     {
-        for (int waited = 0; waited < 12000; ++waited) {
-            if (static_cast<std::size_t>(service.picture_requests(number)) >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return app_testing::eventually(
+            [&] { return static_cast<std::size_t>(service.picture_requests(number)) >= count; });
     }
 
     ScratchFolder folder;

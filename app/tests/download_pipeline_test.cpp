@@ -57,15 +57,11 @@ protected:
     // Waits, within a bound, until each of the pictures is on disk whole.
     bool pictures_written(const std::vector<int>& numbers) const
     {
-        for (int waited = 0; waited < 12000; ++waited) {
-            const bool all = std::all_of(numbers.begin(), numbers.end(), [this](int number) {
+        return app_testing::eventually([&] {
+            return std::all_of(numbers.begin(), numbers.end(), [this](int number) {
                 return folder.content(std::to_string(number) + ".jpg") == FakeService::picture_bytes(number);
             });
-            if (all)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        });
     }
 
     ScratchFolder folder;
