@@ -11,14 +11,23 @@
 namespace fernwick {
 namespace {
 
-// Fetches picture i and writes its file; nothing is written once the run is stopped.
-JobEnd save_picture(DownloadRun& run, int i, const std::atomic<bool>& stopping)
+// What a run has saved so far, counted by whichever thread wrote the picture.
+struct RunTally {
+    std::atomic<int> saved{0};
+    std::atomic<int> not_saved{0};
+};
+
+// Fetches picture i and writes its file, counting it as saved when the reply
+// arrived whole and the file took it whole; a picture that could not be had
+// is left as an empty file. Nothing is written once the run is stopped.
+JobEnd save_picture(DownloadRun& run, int i, RunTally& tally, const std::atomic<bool>& stopping)
 {
     const Text path = run.folder + "/" + text::decimal(i) + ".jpg";
-    const ByteBuffer body = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
+    const std::optional<ByteBuffer> body = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
     if (stopping)
         return JobEnd::stopped;
-    write_picture_file(path, body);
+    const bool written_whole = write_picture_file(path, body.value_or(ByteBuffer{}));
+    ++(body && written_whole ? tally.saved : tally.not_saved);
     return JobEnd::done;
 }
 
@@ -29,11 +38,11 @@ void show_progress(const DownloadRun& run, MainWindowView& view, int i)
 }
 
 // The pictures one after another, each shown as soon as it is written.
-JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
+JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, const std::atomic<bool>& stopping)
 {
     const int count = run.picture_urls.count();
     for (int i = 1; i <= count; ++i) {
-        if (save_picture(run, i, stopping) == JobEnd::stopped)
+        if (save_picture(run, i, tally, stopping) == JobEnd::stopped)
             return JobEnd::stopped;
         show_progress(run, view, i);
     }
@@ -42,11 +51,12 @@ JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, const std::atomic<bo
 
 // Several pictures in flight at once; each is shown once it and every
 // picture before it are written, so the captions still count up one by one.
-JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
+JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, RunTally& tally,
+                         const std::atomic<bool>& stopping)
 {
     const int count = run.picture_urls.count();
     PicturePipeline pipeline(count, run.settings.parallel,
-                             [&run, &stopping](int i) { return save_picture(run, i, stopping); });
+                             [&run, &tally, &stopping](int i) { return save_picture(run, i, tally, stopping); });
     for (int i = 1; i <= count; ++i) {
         if (!pipeline.wait_for(i))
             return JobEnd::stopped;
@@ -65,14 +75,18 @@ int progress_position(int done, int total)
     return position < 0 ? 0 : position > 100 ? 100 : static_cast<int>(position);
 }
 
-void download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
+DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
 {
+    RunTally tally;
     const bool one_at_a_time = run.settings.parallel <= 1 || run.picture_urls.count() <= 1;
-    const JobEnd end = one_at_a_time ? save_in_turn(run, view, stopping) : save_side_by_side(run, view, stopping);
+    const JobEnd end = one_at_a_time ? save_in_turn(run, view, tally, stopping)
+                                     : save_side_by_side(run, view, tally, stopping);
+    const DownloadTally saved{tally.saved, tally.not_saved};
     if (end == JobEnd::stopped || stopping)
-        return;
+        return saved;
     view.set_page(Control::高级选择夹1, 0);
     view.set_caption(Control::标签3, Text("下载完毕  ") + run.picture_count_text);
+    return saved;
 }
 
 void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers,
@@ -94,11 +108,12 @@ void DownloadWorkers::start(DownloadRun run, MainWindowView& view)
     std::lock_guard lock(mutex_);
     join_finished();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, run = std::move(run), &view, finished]() mutable {
-        download_worker(run, view, stopping_);
+    auto tally = std::make_shared<DownloadTally>();
+    std::thread thread([this, run = std::move(run), &view, finished, tally]() mutable {
+        *tally = download_worker(run, view, stopping_);
         *finished = true;
     });
-    workers_.push_back({std::move(thread), std::move(finished)});
+    workers_.push_back({std::move(thread), std::move(finished), std::move(tally)});
 }
 
 void DownloadWorkers::join_finished()
@@ -111,15 +126,20 @@ void DownloadWorkers::join_finished()
     });
 }
 
-void DownloadWorkers::wait_all()
+DownloadTally DownloadWorkers::wait_all()
 {
     std::vector<Worker> running;
     {
         std::lock_guard lock(mutex_);
         running.swap(workers_);
     }
-    for (Worker& worker : running)
+    DownloadTally total;
+    for (Worker& worker : running) {
         worker.thread.join();
+        total.saved += worker.tally->saved;
+        total.not_saved += worker.tally->not_saved;
+    }
+    return total;
 }
 
 void DownloadWorkers::stop_all()

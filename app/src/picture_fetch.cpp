@@ -52,7 +52,7 @@ bool wait_unless_stopped(std::chrono::milliseconds duration, const std::atomic<b
 
 } // namespace
 
-ByteBuffer fetch_picture(Text& address, const DownloadSettings& settings, const std::atomic<bool>& stopping)
+std::optional<ByteBuffer> fetch_picture(Text& address, const DownloadSettings& settings, const std::atomic<bool>& stopping)
 {
     for (int retry = 0;; ++retry) {
         FetchOutcome outcome;
@@ -62,7 +62,7 @@ ByteBuffer fetch_picture(Text& address, const DownloadSettings& settings, const 
             return body;
         if (result == Verdict::final_failure || retry >= settings.retries
             || !wait_unless_stopped(wait_before(retry + 1, outcome, settings), stopping))
-            return {};
+            return std::nullopt;
     }
 }
 

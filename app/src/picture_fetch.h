@@ -4,19 +4,20 @@
 // tried again after a failure that the next try may not meet.
 
 #include <atomic>
+#include <optional>
 
 #include "app/download.h"
 #include "platform/text.h"
 
 namespace fernwick {
 
-// The picture's bytes, empty when it could not be had. Fetches the address
-// (rewritten with the completed address). A request
-// that cannot connect, is reset or stalls, or that answers 408, 429 or 5xx,
-// is tried again as the settings allow; any other status is final at once,
-// and a status other than 2xx gives no bytes, so an error page is never
+// The picture's bytes, a 2xx reply read to its end, or nothing when it could
+// not be had. Fetches the address (rewritten with the completed address). A
+// request that cannot connect, is reset or stalls, or that answers 408, 429
+// or 5xx, is tried again as the settings allow; any other status is final at once,
+// and a status other than 2xx gives nothing, so an error page is never
 // saved as a picture. Gives up, without waiting further, once `stopping` is set.
-[[nodiscard]] ByteBuffer fetch_picture(Text& address, const DownloadSettings& settings,
-                                       const std::atomic<bool>& stopping);
+[[nodiscard]] std::optional<ByteBuffer> fetch_picture(Text& address, const DownloadSettings& settings,
+                                                      const std::atomic<bool>& stopping);
 
 } // namespace fernwick

@@ -39,22 +39,27 @@ bool empty_file(int descriptor)
 
 } // namespace
 
-void write_picture_file(const Text& path, const ByteBuffer& bytes)
+bool write_picture_file(const Text& path, const ByteBuffer& bytes)
 {
     const std::string file_system_path = platform::text_to_utf8(path);
     // Open without truncating: the file is emptied only once the lock is
     // ours, so a worker that loses the race never cuts another's bytes.
     int descriptor = ::open(file_system_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (descriptor < 0)
-        return;
+        return false;
+    bool written_whole = false;
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-        // A picture cut short (a full disk) would pass for a whole one; it is
-        // emptied instead, as the file of a failed download is.
-        if (empty_file(descriptor) && !write_all(descriptor, bytes))
-            static_cast<void>(::ftruncate(descriptor, 0));
+        if (empty_file(descriptor)) {
+            written_whole = write_all(descriptor, bytes);
+            // A picture cut short (a full disk) would pass for a whole one; it
+            // is emptied instead, as the file of a failed download is.
+            if (!written_whole)
+                static_cast<void>(::ftruncate(descriptor, 0));
+        }
         ::flock(descriptor, LOCK_UN);
     }
     ::close(descriptor);
+    return written_whole;
 }
 
 } // namespace fernwick

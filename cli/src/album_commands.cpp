@@ -9,6 +9,7 @@
 #include "command_line_view.h"
 #include "diagnostic_options.h"
 #include "option_values.h"
+#include "platform/text_rules.h"
 #include "terminal.h"
 
 namespace fernwick::cli {
@@ -29,6 +30,17 @@ struct AlbumRequest {
 
 constexpr int kMostParallel = 32;
 constexpr int kMostRetries = 10;
+
+// The line that ends a download: "saved S of N pictures", and ", F not
+// saved" when some were not.
+Text saved_summary(const DownloadTally& tally)
+{
+    const int total = tally.saved + tally.not_saved;
+    Text summary = Text("saved ") + text::decimal(tally.saved) + " of " + text::decimal(total) + " pictures";
+    if (tally.not_saved > 0)
+        summary += ", " + text::decimal(tally.not_saved) + " not saved";
+    return summary + "\n";
+}
 
 // Runs identification and discovery for the address as the window would.
 std::unique_ptr<AppState> identify(CommandLineView& view)
@@ -61,9 +73,10 @@ int run_download(const AlbumRequest& request)
     std::unique_ptr<AppState> state = identify(*view);
     DownloadWorkers workers;
     start_download(*state, *view, workers, request.settings);
-    workers.wait_all();
+    const DownloadTally tally = workers.wait_all();
     app_state_release(state);
-    return kExitOk;
+    print_error(saved_summary(tally));
+    return tally.not_saved > 0 ? kExitFailure : kExitOk;
 }
 
 } // namespace

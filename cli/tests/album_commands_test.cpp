@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "test_support/utf8.h"
 #include <iterator>
@@ -17,6 +18,7 @@ using testing_support::utf8;
 
 namespace fs = std::filesystem;
 using app_testing::FakeService;
+using testing_support::http_response;
 
 class AlbumCommands : public testing::Test {
 protected:
@@ -139,11 +141,52 @@ TEST_F(AlbumCommands, DownloadTakesTheRequestsInFlightAndTheRetries)
                                     {testing_support::http_response("HTTP/1.1 200 OK", {}, "late")}});
     CliResult result =
         run_cli(with_service({"download", "--parallel", "1", "--retries", "0", "--out", folder.string(), "42"}));
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(service.pictures().most_in_flight(), 1);
     std::ifstream first(folder / "1.jpg", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "") << "tried again";
 }
+
+// An album, what its pictures' server does, and the line the download ends with.
+struct SummaryCase {
+    std::string name;
+    std::vector<int> album;
+    std::map<int, testing_support::ScriptedResponse> replies; // pictures not named here are served whole
+    std::string folder_in_the_way;                             // a folder standing where a picture goes
+    std::string summary;
+    int status;
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DownloadSummary : public AlbumCommands, public testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(DownloadSummary, CountsThePicturesSavedWhole)
+{
+    const SummaryCase& c = GetParam();
+    service.set_album(c.album);
+    for (const auto& [number, reply] : c.replies)
+        service.set_picture(number, reply);
+    if (!c.folder_in_the_way.empty())
+        fs::create_directory(folder / c.folder_in_the_way);
+    CliResult result = run_cli(with_service({"download", "--retries", "0", "--out", folder.string(), "42"}));
+    EXPECT_EQ(result.err, c.summary);
+    EXPECT_EQ(result.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Albums, DownloadSummary, testing::Values(
+    SummaryCase{"all_saved", {2, 1}, {}, "", "saved 3 of 3 pictures\n", 0},
+    SummaryCase{"empty_album", {}, {}, "", "saved 0 of 0 pictures\n", 0},
+    SummaryCase{"status_not_2xx", {3}, {{2, {http_response("HTTP/1.1 404 Not Found", {}, "gone")}}}, "",
+                "saved 2 of 3 pictures, 1 not saved\n", 1},
+    SummaryCase{"body_broken_off", {2}, {{1, {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart"}}}, "",
+                "saved 1 of 2 pictures, 1 not saved\n", 1},
+    SummaryCase{"no_response", {2}, {{1, {""}}, {2, {""}}}, "", "saved 0 of 2 pictures, 2 not saved\n", 1},
+    SummaryCase{"file_not_written", {2}, {}, "2.jpg", "saved 1 of 2 pictures, 1 not saved\n", 1}),
+    [](const testing::TestParamInfo<SummaryCase>& param) { return param.param.name; });
 
 TEST_F(AlbumCommands, ListPrintsThePictureAddresses)
 {

@@ -39,6 +39,14 @@ struct DownloadRun {
     DownloadSettings settings;
 };
 
+// What a run saved: the pictures whose 2xx reply arrived whole and was
+// written whole, and the others (a failed request, another status, a file
+// that could not be written whole).
+struct DownloadTally {
+    int saved = 0;
+    int not_saved = 0;
+};
+
 // The running download workers. Closing the program stops them: the
 // transfer in progress is aborted, its picture is not written, and the
 // program waits for every worker before its state is released.
@@ -50,8 +58,8 @@ public:
     DownloadWorkers& operator=(const DownloadWorkers&) = delete;
 
     void start(DownloadRun run, MainWindowView& view);
-    // Waits for the runs to end by themselves.
-    void wait_all();
+    // Waits for the runs to end by themselves; what they saved together.
+    DownloadTally wait_all();
     // Aborts the runs and waits for them.
     void stop_all();
 
@@ -59,6 +67,7 @@ private:
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
+        std::shared_ptr<DownloadTally> tally; // the thread's to write until it is joined
     };
     void join_finished();
 
@@ -76,7 +85,8 @@ void start_download(AppState& state, MainWindowView& view, DownloadWorkers& work
 // position are shown once its file is written, for i = 1, 2, ... in turn,
 // however many requests are in flight. Returns early, writing nothing more,
 // once `stopping` is set; every request in flight has ended by then.
-void download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping);
+// Gives what the run saved.
+DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping);
 
 // The progress bar's position after picture `done` of `total`: the quotient
 // in floating point times 100, truncated, kept within 0 to 100.
