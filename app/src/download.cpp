@@ -1,6 +1,7 @@
 #include "app/download.h"
 
 #include <cmath>
+#include <string>
 
 #include "picture_fetch.h"
 #include "picture_file.h"
@@ -22,11 +23,14 @@ struct RunTally {
 // is left as an empty file. Nothing is written once the run is stopped.
 JobEnd save_picture(DownloadRun& run, int i, RunTally& tally, const std::atomic<bool>& stopping)
 {
-    const Text path = run.folder + "/" + text::decimal(i) + ".jpg";
+    // The folder is used as it is: "/" and the name are appended, so a
+    // folder that ends in "/" gives "//" and an empty one the root folder.
+    std::filesystem::path file = run.folder;
+    file += "/" + std::to_string(i) + ".jpg";
     const std::optional<ByteBuffer> body = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
     if (stopping)
         return JobEnd::stopped;
-    const bool written_whole = write_picture_file(path, body.value_or(ByteBuffer{}));
+    const bool written_whole = write_picture_file(file, body.value_or(ByteBuffer{}));
     ++(body && written_whole ? tally.saved : tally.not_saved);
     return JobEnd::done;
 }
@@ -94,7 +98,7 @@ void start_download(AppState& state, MainWindowView& view, DownloadWorkers& work
 {
     view.set_page(Control::高级选择夹1, 1);
     view.set_caption(Control::标签3, Text("正在下载  1/") + state.picture_count_text);
-    workers.start(DownloadRun{state.PictureUrlList, state.picture_count_text, view.text(Control::编辑框2), settings},
+    workers.start(DownloadRun{state.PictureUrlList, state.picture_count_text, view.path(Control::编辑框2), settings},
                   view);
 }
 

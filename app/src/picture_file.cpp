@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/codepage.h"
-
 namespace fernwick {
 
 namespace {
@@ -39,12 +37,11 @@ bool empty_file(int descriptor)
 
 } // namespace
 
-bool write_picture_file(const Text& path, const ByteBuffer& bytes)
+bool write_picture_file(const std::filesystem::path& path, const ByteBuffer& bytes)
 {
-    const std::string file_system_path = platform::text_to_utf8(path);
     // Open without truncating: the file is emptied only once the lock is
     // ours, so a worker that loses the race never cuts another's bytes.
-    int descriptor = ::open(file_system_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (descriptor < 0)
         return false;
     bool written_whole = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "platform/text.h"
 
 namespace fernwick {
@@ -8,6 +10,6 @@ namespace fernwick {
 // exclusive lock on it meanwhile; a file that cannot be opened or locked
 // (another worker is writing it) is skipped, and one that cannot take every
 // byte (a full disk) is left empty. True when the file holds every byte.
-[[nodiscard]] bool write_picture_file(const Text& path, const ByteBuffer& bytes);
+[[nodiscard]] bool write_picture_file(const std::filesystem::path& path, const ByteBuffer& bytes);
 
 } // namespace fernwick

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -44,6 +45,7 @@ public:
         recording_.set_page(tab, page);
     }
     Text text(Control box) const override { return recording_.text(box); }
+    std::filesystem::path path(Control box) const override { return recording_.path(box); }
 
     void release()
     {
@@ -93,7 +95,7 @@ protected:
     ScratchFolder folder;
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
-    RecordingView view{"https://space.bilibili.com/777", Text(folder.path().string())};
+    RecordingView view{"https://space.bilibili.com/777", folder.path()};
     HeldEndView held{view};
     DownloadWorkers workers;
 };

@@ -67,7 +67,7 @@ protected:
     ScratchFolder folder;
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
-    RecordingView view{"https://space.bilibili.com/777", Text(folder.path().string())};
+    RecordingView view{"https://space.bilibili.com/777", folder.path()};
     DownloadWorkers workers;
 };
 

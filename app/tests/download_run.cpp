@@ -49,7 +49,7 @@ Text download_into(const std::vector<std::string>& picture_addresses, const std:
     for (const std::string& address : picture_addresses)
         run.picture_urls.append(Text(address));
     run.picture_count_text = text::decimal(static_cast<long long>(picture_addresses.size()));
-    run.folder = Text(folder.string());
+    run.folder = folder;
     run.settings = settings;
     testing_support::RecordingView view;
     const std::atomic<bool> stopping{false};

@@ -63,7 +63,7 @@ protected:
     fs::path folder = fresh_folder();
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
-    RecordingView view{"https://space.bilibili.com/777", Text(folder.string())};
+    RecordingView view{"https://space.bilibili.com/777", folder};
     DownloadWorkers workers;
 };
 
@@ -127,7 +127,7 @@ TEST_F(Download, FilesOfALongerEarlierRunStay)
 
 TEST_F(Download, AnUnwritableFolderSkipsTheFilesAndStillEnds)
 {
-    RecordingView elsewhere{"777", Text((folder / "missing").string())};
+    RecordingView elsewhere{"777", folder / "missing"};
     service.set_album({2});
     identify_uploader(*state, elsewhere);
     start_download(*state, elsewhere, workers);

@@ -4,12 +4,14 @@
 // control's name and the written value (a caption, a decimal number, or for
 // a picture the decimal number of its bytes).
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/main_window_view.h"
+#include "platform/codepage.h"
 #include "platform/text_rules.h"
 
 namespace fernwick::testing_support {
@@ -26,7 +28,10 @@ struct ViewWrite {
 
 class RecordingView final : public MainWindowView {
 public:
-    RecordingView(Text address = {}, Text folder = {}) : address_(std::move(address)), folder_(std::move(folder)) {}
+    RecordingView(Text address = {}, std::filesystem::path folder = {})
+        : address_(std::move(address)), folder_(std::move(folder))
+    {
+    }
 
     void set_caption(Control label, const Text& caption) override { record(label, caption); }
     void set_picture(Control box, const ByteBuffer& image) override
@@ -38,7 +43,14 @@ public:
     Text text(Control box) const override
     {
         std::lock_guard lock(mutex_);
-        return box == Control::编辑框1 ? address_ : box == Control::编辑框2 ? folder_ : Text();
+        if (box == Control::编辑框2)
+            return platform::text_from_utf16(folder_.u16string());
+        return box == Control::编辑框1 ? address_ : Text();
+    }
+    std::filesystem::path path(Control box) const override
+    {
+        std::lock_guard lock(mutex_);
+        return box == Control::编辑框2 ? folder_ : std::filesystem::path();
     }
 
     void set_address(Text address)
@@ -73,7 +85,7 @@ private:
 
     mutable std::mutex mutex_;
     Text address_;
-    Text folder_;
+    std::filesystem::path folder_;
     std::vector<ViewWrite> writes_;
 };
 

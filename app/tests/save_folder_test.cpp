@@ -116,7 +116,7 @@ protected:
     fs::file_time_type parent_time;
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
-    testing_support::RecordingView view{"https://space.bilibili.com/777", Text(album.string())};
+    testing_support::RecordingView view{"https://space.bilibili.com/777", album};
     DownloadWorkers workers;
 };
 

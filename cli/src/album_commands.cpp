@@ -1,5 +1,6 @@
 #include "album_commands.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,7 @@ enum class Display { progress, trace };
 struct AlbumRequest {
     DiagnosticOptions diagnostics;
     Text address;
-    Text folder = ".";
+    std::filesystem::path folder = "."; // as the command line spelled it, every character kept
     Display display = Display::progress;
     DownloadSettings settings;
 };
@@ -53,7 +54,7 @@ std::unique_ptr<AppState> identify(CommandLineView& view)
 int run_list(const AlbumRequest& request)
 {
     request.diagnostics.apply();
-    SilentView view(request.address, Text());
+    SilentView view(request.address, {});
     std::unique_ptr<AppState> state = identify(view);
     for (const Text& address : state->PictureUrlList)
         print(address + "\n");
@@ -111,7 +112,7 @@ void add_download_command(CLI::App& parent, CommandBody& chosen)
     CLI::Option* out = command
                            .add_option_function<std::string>(
                                "-o,--out",
-                               [request](const std::string& folder) { request->folder = text_from_argument(folder); },
+                               [request](const std::string& folder) { request->folder = folder; },
                                "Save the pictures into DIR, a folder that exists and can be written into")
                            ->check(kWritableFolder)
                            ->type_name("DIR")

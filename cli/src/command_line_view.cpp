@@ -30,7 +30,14 @@ void CommandLineView::set_page(Control tab_control, int page)
 
 Text CommandLineView::text(Control edit_box) const
 {
-    return edit_box == Control::编辑框1 ? address_ : edit_box == Control::编辑框2 ? folder_ : Text();
+    if (edit_box == Control::编辑框2)
+        return text_from_argument(folder_.native());
+    return edit_box == Control::编辑框1 ? address_ : Text();
+}
+
+std::filesystem::path CommandLineView::path(Control edit_box) const
+{
+    return edit_box == Control::编辑框2 ? folder_ : std::filesystem::path();
 }
 
 void CommandLineView::deliver(Control control, const Text& value)
@@ -45,7 +52,8 @@ void TraceView::report(Control control, const Text& value)
     print(control_name(control) + "\t" + value + "\n");
 }
 
-ProgressView::ProgressView(Text address, Text folder) : CommandLineView(std::move(address), std::move(folder))
+ProgressView::ProgressView(Text address, std::filesystem::path folder)
+    : CommandLineView(std::move(address), std::move(folder))
 {
     if (ProgressLine::is_terminal(stdout))
         line_ = std::make_unique<ProgressLine>(stdout);

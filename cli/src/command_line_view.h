@@ -5,6 +5,7 @@
 // value as text (a caption, a decimal position or page, or for a picture the
 // decimal number of its bytes), one at a time, in the order they were made.
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,13 +18,17 @@ namespace fernwick::cli {
 
 class CommandLineView : public MainWindowView {
 public:
-    CommandLineView(Text address, Text folder) : address_(std::move(address)), folder_(std::move(folder)) {}
+    CommandLineView(Text address, std::filesystem::path folder)
+        : address_(std::move(address)), folder_(std::move(folder))
+    {
+    }
 
     void set_caption(Control label, const Text& caption) override;
     void set_picture(Control picture_box, const ByteBuffer& image) override;
     void set_position(Control progress_bar, int position) override;
     void set_page(Control tab_control, int page) override;
     Text text(Control edit_box) const override;
+    std::filesystem::path path(Control edit_box) const override;
 
 protected:
     virtual void report(Control control, const Text& value) = 0;
@@ -33,7 +38,7 @@ private:
 
     std::mutex mutex_;
     Text address_;
-    Text folder_;
+    std::filesystem::path folder_;
 };
 
 // Prints every write as CONTROL<TAB>VALUE.
@@ -52,7 +57,7 @@ protected:
 // caption of the count label is a plain line.
 class ProgressView final : public CommandLineView {
 public:
-    ProgressView(Text address, Text folder);
+    ProgressView(Text address, std::filesystem::path folder);
     ~ProgressView() override;
 
 protected:

@@ -147,6 +147,22 @@ TEST_F(AlbumCommands, DownloadTakesTheRequestsInFlightAndTheRetries)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "") << "tried again";
 }
 
+TEST_F(AlbumCommands, DownloadWritesIntoTheOutFolderAsItIsSpelled)
+{
+    // Names code page 936 cannot spell, and one it can.
+    for (const char8_t* name : {u8"søren", u8"사진", u8"相册 📷", u8"画师"}) {
+        const fs::path album = folder / name;
+        fs::create_directory(album);
+        CliResult result = run_cli(with_service({"download", "--out", album.string(), "42"}));
+        EXPECT_EQ(result.status, 0) << result.err;
+        for (int i = 1; i <= 2; ++i) {
+            std::ifstream picture(album / (std::to_string(i) + ".jpg"), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(picture), {}), FakeService::picture_bytes(i))
+                << album.string() << " " << i;
+        }
+    }
+}
+
 // An album, what its pictures' server does, and the line the download ends with.
 struct SummaryCase {
     std::string name;

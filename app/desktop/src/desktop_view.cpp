@@ -27,4 +27,9 @@ Text DesktopView::text(Control edit_box) const
     return window_.edit_box(control_name(edit_box)).text();
 }
 
+std::filesystem::path DesktopView::path(Control edit_box) const
+{
+    return window_.edit_box(control_name(edit_box)).path();
+}
+
 } // namespace fernwick::desktop

@@ -69,15 +69,16 @@ MainWindow::~MainWindow()
 void MainWindow::main_window_created()
 {
     apply_skin(state_.skin_module, state_.skin_data, 8, 1);
-    const Text desktop = platform::ui::desktop_folder();
-    const bool ends_in_slash = !desktop.empty() && desktop.view().back() == '/';
-    window_.edit_box("编辑框2").set_text(desktop.empty() || ends_in_slash ? desktop : desktop + "/");
+    std::filesystem::path desktop = platform::ui::desktop_folder();
+    if (!desktop.empty() && !desktop.native().ends_with('/'))
+        desktop += "/";
+    window_.edit_box("编辑框2").set_path(desktop);
 }
 
 void MainWindow::pick_save_folder()
 {
     platform::ui::EditBox folder = window_.edit_box("编辑框2");
-    folder.set_text(platform::ui::pick_folder(window_, "选择存放位置/默认桌面", folder.text()));
+    folder.set_path(platform::ui::pick_folder(window_, "选择存放位置/默认桌面", folder.path()));
 }
 
 void MainWindow::open_about_window()

@@ -15,6 +15,7 @@ namespace fernwick::desktop {
 namespace {
 
 using app_testing::FakeService;
+using platform::ui::testing::choose_in_next_folder_picker;
 using platform::ui::testing::close_next_modal;
 using platform::ui::testing::ModalKind;
 using platform::ui::testing::ModalWindow;
@@ -203,6 +204,44 @@ TEST_F(MainWindowTest, ACancelledFolderPickerEmptiesTheSaveFolder)
     EXPECT_EQ(controls().edit_box("编辑框2").text(), Text());
 }
 
+TEST_F(MainWindowTest, APickedFolderKeepsEveryCharacterOfItsName)
+{
+    const fs::path picked = folder / u8"søren 사진 📷";
+    fs::create_directory(picked);
+    choose_in_next_folder_picker(picked);
+    controls().button("按钮1").click();
+    EXPECT_EQ(controls().edit_box("编辑框2").path().native(), picked.native());
+}
+
+// A save folder named in characters code page 936 cannot spell, or in ones it can.
+struct FolderNameCase {
+    const char* name;
+    std::u8string folder;
+    friend void PrintTo(const FolderNameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveFolderSpelling : public MainWindowTest, public testing::WithParamInterface<FolderNameCase> {};
+
+TEST_P(SaveFolderSpelling, TakesTheAlbumAsTheBoxSpellsIt)
+{
+    const fs::path album = folder / GetParam().folder;
+    fs::create_directory(album);
+    controls().edit_box("编辑框2").set_path(album);
+    service.set_album({2});
+    controls().edit_box("编辑框1").set_text("777");
+    controls().button("按钮2").click();
+    ASSERT_TRUE(process_events_until([&] { return caption("标签3") == Text("下载完毕  2"); }));
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_EQ(file_content(album / (std::to_string(i) + ".jpg")), FakeService::picture_bytes(i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SaveFolderSpelling, testing::Values(
+    FolderNameCase{"LatinLetterOutsideTheCodePage", u8"søren"},
+    FolderNameCase{"Hangul", u8"사진"},
+    FolderNameCase{"Emoji", u8"相册 📷"},
+    FolderNameCase{"CodePage936", u8"画师 相册"}),
+    [](const testing::TestParamInfo<FolderNameCase>& param) { return std::string(param.param.name); });
+
 TEST_F(MainWindowTest, ClosingTheWindowDuringADownloadEndsCleanly)
 {
     service.set_album({3});
@@ -223,6 +262,7 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringADownloadEndsCleanly)
 // Where the save folder starts: the desktop folder, or home without one.
 struct DesktopCase {
     const char* name;
+    std::u8string home; // the home folder's name
     bool has_desktop_folder;
     const char* expected_below_home; // what follows the home folder in 编辑框2
     friend void PrintTo(const DesktopCase& c, std::ostream* os) { *os << testing_support::escaped(c.name); }
@@ -234,6 +274,7 @@ protected:
     {
         if (const char* home = std::getenv("HOME"))
             saved_home_ = home;
+        fs::create_directory(home_);
         ::setenv("HOME", home_.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
     }
@@ -241,10 +282,11 @@ protected:
     {
         if (saved_home_)
             ::setenv("HOME", saved_home_->c_str(), 1);
-        fs::remove_all(home_);
+        fs::remove_all(scratch_);
     }
 
-    fs::path home_ = fresh_folder();
+    const fs::path scratch_ = fresh_folder();
+    const fs::path home_ = scratch_ / GetParam().home;
     std::optional<std::string> saved_home_;
 };
 
@@ -255,12 +297,13 @@ TEST_P(SaveFolderAtStart, EndsInASlash)
     std::unique_ptr<AppState> state = app_state_init();
     DownloadWorkers workers;
     MainWindow window(*state, workers);
-    EXPECT_EQ(window.window().edit_box("编辑框2").text(), Text(home_.string() + GetParam().expected_below_home));
+    EXPECT_EQ(window.window().edit_box("编辑框2").path().native(), home_.native() + GetParam().expected_below_home);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, SaveFolderAtStart,
-                         testing::Values(DesktopCase{"DesktopFolder", true, "/Desktop/"},
-                                         DesktopCase{"HomeWithoutDesktop", false, "/"}),
+                         testing::Values(DesktopCase{"DesktopFolder", u8"home", true, "/Desktop/"},
+                                         DesktopCase{"HomeWithoutDesktop", u8"home", false, "/"},
+                                         DesktopCase{"HomeOutsideTheCodePage", u8"søren 사진 📷", true, "/Desktop/"}),
                          [](const testing::TestParamInfo<DesktopCase>& param) { return std::string(param.param.name); });
 
 } // namespace

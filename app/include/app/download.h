@@ -5,6 +5,7 @@
 // 2.jpg, ... into the save folder, showing progress in album order.
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread> // also brings the duration types; <chrono> itself holds literals code page 936 cannot hold
@@ -35,7 +36,7 @@ struct DownloadSettings {
 struct DownloadRun {
     TextList picture_urls;
     Text picture_count_text;
-    Text folder;
+    std::filesystem::path folder;
     DownloadSettings settings;
 };
 

@@ -5,6 +5,8 @@
 // window's own control names. The desktop window, the terminal and the
 // tests each implement it. Writes may come from a download worker's thread.
 
+#include <filesystem>
+
 #include "platform/text.h"
 
 namespace fernwick {
@@ -33,6 +35,9 @@ public:
     virtual void set_position(Control progress_bar, int position) = 0;
     virtual void set_page(Control tab_control, int page) = 0;
     virtual Text text(Control edit_box) const = 0;
+    // An edit box's content as a file-system path: every character kept,
+    // also those code page 936 cannot spell, which text() turns into "?".
+    virtual std::filesystem::path path(Control edit_box) const = 0;
 };
 
 } // namespace fernwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 
@@ -27,6 +28,7 @@ struct ControlImpl {
     Text content;
 
     void run_handler();
+    std::filesystem::path content_path;
 };
 
 } // namespace fernwick::platform::ui::detail

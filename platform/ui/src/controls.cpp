@@ -48,6 +48,18 @@ Text EditBox::text() const
     return impl_.content;
 }
 
+void EditBox::set_path(const std::filesystem::path& path)
+{
+    auto* edit = static_cast<QLineEdit*>(impl_.widget);
+    impl_.queue.post([edit, text = qstring_from_path(path)] { edit->setText(text); });
+}
+
+std::filesystem::path EditBox::path() const
+{
+    std::lock_guard lock(impl_.content_mutex);
+    return impl_.content_path;
+}
+
 void EditBox::on_changed(std::function<void()> handler, HandlerThread thread)
 {
     impl_.handler = std::move(handler);

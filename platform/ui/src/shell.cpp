@@ -23,23 +23,23 @@ constexpr int kTitleBarExtras = 120;
 
 } // namespace
 
-Text pick_folder(Window& owner, const Text& title, const Text& start_folder)
+std::filesystem::path pick_folder(Window& owner, const Text& title, const std::filesystem::path& start_folder)
 {
-    const QString start = to_qstring(start_folder);
+    const QString start = qstring_from_path(start_folder);
     // Qt's own dialog, which always has the field to type a path in.
     const QString folder = QFileDialog::getExistingDirectory(
         &detail::WindowAccess::widget(owner), to_qstring(title), QDir(start).exists() ? start : QString(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    return from_qstring(folder);
+    return path_from_qstring(folder);
 }
 
-Text desktop_folder()
+std::filesystem::path desktop_folder()
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty() && QDir(desktop).exists())
-        return from_qstring(desktop);
+        return path_from_qstring(desktop);
     const QString home = QDir::homePath();
-    return QDir(home).exists() ? from_qstring(home) : Text();
+    return QDir(home).exists() ? path_from_qstring(home) : std::filesystem::path();
 }
 
 void open_address(const Text& address)

@@ -73,10 +73,12 @@ QWidget* Window::Impl::make_widget(const ControlSpec& row, QWidget* parent, deta
         auto* edit = new QLineEdit(to_qstring(row.text), parent);
         edit->setTextMargins(0, 0, right_margin_for(row), 0);
         impl.content = row.text;
+        impl.content_path = path_from_qstring(edit->text());
         QObject::connect(edit, &QLineEdit::textChanged, edit, [&impl](const QString& content) {
             {
                 std::lock_guard lock(impl.content_mutex);
                 impl.content = from_qstring(content);
+                impl.content_path = path_from_qstring(content);
             }
             impl.run_handler();
         });

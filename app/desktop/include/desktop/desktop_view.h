@@ -17,6 +17,7 @@ public:
     void set_position(Control progress_bar, int position) override;
     void set_page(Control tab_control, int page) override;
     Text text(Control edit_box) const override;
+    std::filesystem::path path(Control edit_box) const override;
 
 private:
     platform::ui::Window& window_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,5 +229,19 @@ ModalWatch::ModalWatch() : poll_(std::make_unique<Poll>())
 }
 
 ModalWatch::~ModalWatch() = default;
+
+void choose_in_next_folder_picker(const std::filesystem::path& folder)
+{
+    when([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+         [folder] {
+             auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+             QLineEdit* field = picker ? picker->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+             if (field == nullptr)
+                 return;
+             field->setText(QFile::decodeName(QByteArray::fromStdString(folder.native())));
+             // The picker's own accept, which checks the typed folder as its button does.
+             static_cast<QDialog*>(picker)->accept();
+         });
+}
 
 } // namespace fernwick::platform::ui::testing

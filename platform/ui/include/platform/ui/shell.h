@@ -3,6 +3,8 @@
 // What the desktop offers the program besides windows: folders, the
 // browser and a plain message box. All run on the GUI thread.
 
+#include <filesystem>
+
 #include "platform/text.h"
 #include "platform/ui/window.h"
 
@@ -10,12 +12,12 @@ namespace fernwick::platform::ui {
 
 // A folder picker with this title, modal to `owner`, that lists folders only
 // and has a field to type a path in; it opens at `start_folder` when that
-// folder exists. The chosen folder's path, or the empty text when the user cancels.
-Text pick_folder(Window& owner, const Text& title, const Text& start_folder);
+// folder exists. The chosen folder's path, or the empty path when the user cancels.
+std::filesystem::path pick_folder(Window& owner, const Text& title, const std::filesystem::path& start_folder);
 
 // The user's desktop folder as the desktop environment defines it; the home
-// folder when there is no desktop folder; the empty text when neither is known.
-Text desktop_folder();
+// folder when there is no desktop folder; the empty path when neither is known.
+std::filesystem::path desktop_folder();
 
 // Hands the address to the user's browser. Whether that worked is not reported.
 void open_address(const Text& address);

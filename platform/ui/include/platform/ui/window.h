@@ -8,7 +8,7 @@
 // Writes to a control's properties may come from any thread: they are
 // delivered on the GUI thread in the order they were made. Writes still
 // pending when a window is destroyed are dropped. Reads run on the GUI thread,
-// except EditBox::text, which any thread may call.
+// except EditBox::text and EditBox::path, which any thread may call.
 //
 // Every handler runs to its end before the program takes its next input;
 // input that arrives meanwhile is delivered after it, in order. A handler runs
@@ -19,6 +19,7 @@
 // once the handler has returned.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -88,6 +89,10 @@ public:
     explicit EditBox(detail::ControlImpl& impl) : impl_(impl) {}
     void set_text(const Text& text);
     Text text() const;
+    // The content as a file-system path, every character kept where text()
+    // turns those code page 936 cannot spell into "?"; and a path shown as it is.
+    void set_path(const std::filesystem::path& path);
+    std::filesystem::path path() const;
     // Runs on every change of the content, by the user or by set_text.
     void on_changed(std::function<void()> handler, HandlerThread thread = HandlerThread::gui);
 

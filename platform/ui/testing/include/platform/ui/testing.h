@@ -4,6 +4,7 @@
 // until something holds, real key events, how the desktop sees a window, what
 // is painted on screen, and the modal window a handler opens.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -100,5 +101,9 @@ private:
     std::unique_ptr<Poll> poll_;
     std::vector<ModalWindow> seen_;
 };
+
+// Once the next folder picker shows, types the folder's path into its field
+// and accepts it, as a user would. Returns at once.
+void choose_in_next_folder_picker(const std::filesystem::path& folder);
 
 } // namespace fernwick::platform::ui::testing
