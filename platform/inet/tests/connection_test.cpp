@@ -53,7 +53,8 @@ TEST_F(SecureServer, IsTrustedThroughTheExtraAuthority)
 
 TEST_F(SecureServer, AnswersForTheServiceNamesItsCertificateCarries)
 {
-    for (const std::string host : {"api.bilibili.com", "api.vc.bilibili.com", "i0.hdslb.com", "example.test"}) {
+    for (const std::string host :
+         {"api.bilibili.com", "api.vc.bilibili.com", "www.bilibili.com", "i0.hdslb.com", "example.test"}) {
         EXPECT_EQ(fetch_as(host).body, "secret") << host;
         EXPECT_EQ(server.requests().back().header("Host"), host);
     }
@@ -61,7 +62,7 @@ TEST_F(SecureServer, AnswersForTheServiceNamesItsCertificateCarries)
 
 TEST_F(SecureServer, FailsForANameItsCertificateDoesNotCarry)
 {
-    const Outcome outcome = fetch_as("www.bilibili.com");
+    const Outcome outcome = fetch_as("space.bilibili.com");
     EXPECT_FALSE(outcome.sent);
     EXPECT_TRUE(outcome.last_read_failed);
     EXPECT_TRUE(server.requests().empty());

@@ -33,7 +33,8 @@ std::optional<TlsIdentity> tls_identity(TestHttpServer::Security security)
 // How long a held response waits for the requests it is held for.
 constexpr auto kLongestHold = std::chrono::seconds(10);
 
-// The responses by path and the requests seen, shared with the connection threads.
+// The responses by target or path, and the requests seen, shared with the
+// connection threads.
 struct TestHttpServer::Script {
     mutable std::mutex mutex;
     std::condition_variable request_arrived;
@@ -45,7 +46,9 @@ struct TestHttpServer::Script {
     ScriptedResponse record(RecordedRequest request)
     {
         const std::lock_guard lock(mutex);
-        const auto found = responses.find(request.path());
+        auto found = responses.find(request.target());
+        if (found == responses.end())
+            found = responses.find(request.path());
         requests.push_back(std::move(request));
         most_in_flight = std::max(most_in_flight, ++in_flight);
         request_arrived.notify_all();

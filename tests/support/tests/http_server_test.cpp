@@ -87,6 +87,20 @@ TEST(TestHttpServer, KeepsAConnectionForTheNextRequestWhenTold)
     EXPECT_EQ(server.connection_count(), 1);
 }
 
+TEST(TestHttpServer, AnswersAWholeTargetBeforeItsPathAndResponsesInTurn)
+{
+    TestHttpServer server;
+    const auto ok = [](const std::string& body) {
+        return ScriptedResponse{"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n" + body};
+    };
+    server.respond_in_turn("/list", {ok("a"), ok("b")});
+    server.respond("/list?page=2", ok("2"));
+    std::string bodies;
+    for (const char* target : {"/list?page=1", "/list?page=2", "/list", "/list?page=3"})
+        bodies += converse(server.port(), "GET " + std::string(target) + " HTTP/1.1\r\n\r\n").back();
+    EXPECT_EQ(bodies, "a2bb");
+}
+
 TEST(TestHttpServer, StopsWhileAConnectionIsHeldOpen)
 {
     auto server = std::make_unique<TestHttpServer>();

@@ -73,10 +73,12 @@ public:
     std::string url(std::string_view path) const;
 
     // Answers requests for `path` (the target without its query) with `response`
-    // from now on. Paths without a response get a bodiless 404.
+    // from now on. `path` may also be a whole target with its query, whose
+    // answer goes before the answer for its path alone. Paths without a
+    // response get a bodiless 404.
     void respond(const std::string& path, ScriptedResponse response);
-    // Answers the requests for `path` with the responses in turn; the last
-    // one answers every request after it.
+    // Answers the requests for `path` (as above) with the responses in turn;
+    // the last one answers every request after it.
     void respond_in_turn(const std::string& path, std::vector<ScriptedResponse> responses);
     std::vector<RecordedRequest> requests() const;
     // The most requests that were in flight at one moment: received, and
