@@ -35,6 +35,7 @@ Text web_fetch_text(Text& address, const FetchOptions& options)
         .no_redirect = options.no_redirect,
         .body_bytes = supplied(options.body_bytes, body_bytes),
         .proxy = supplied(options.proxy, proxy),
+        .outcome = options.outcome,
     };
     return utf8_to_ansi(web_fetch(address, every_argument));
 }

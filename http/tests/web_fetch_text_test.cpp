@@ -72,6 +72,15 @@ TEST_F(FetchText, FailedFetchGivesTheEmptyText)
     EXPECT_EQ(fetch_text("/nowhere"), Text()) << "a bodiless 404";
 }
 
+TEST_F(FetchText, ReportsWhatBecameOfTheExchange)
+{
+    server.respond("/refused", {http_response("HTTP/1.1 412 Precondition Failed", {}, "{}")});
+    FetchOutcome outcome;
+    EXPECT_EQ(fetch_text("/refused", {.outcome = &outcome}), Text("{}"));
+    EXPECT_TRUE(outcome.sent && outcome.body_whole);
+    EXPECT_EQ(outcome.status, 412);
+}
+
 TEST_F(FetchText, AlwaysMergesTheCookies)
 {
     // Merging removes spaces and exact repeats, which collecting alone keeps.
