@@ -18,7 +18,7 @@ Text fetch_reply(Text address)
 
 } // namespace
 
-void discover_album(AppState& state, MainWindowView& view, const Text& uploader_id)
+AlbumDiscovery discover_album(AppState& state, MainWindowView& view, const Text& uploader_id)
 {
     JsonDocument document;
 
@@ -43,6 +43,7 @@ void discover_album(AppState& state, MainWindowView& view, const Text& uploader_
     document.clear();
 
     show_uploader(view, avatar_address, name, state.picture_count_text);
+    return {name, total};
 }
 
 void show_uploader(MainWindowView& view, const Text& avatar_address, const Text& name, const Text& count_text)

@@ -96,10 +96,16 @@ DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std:
 void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers,
                     const DownloadSettings& settings)
 {
+    DownloadRun run{{}, {}, view.path(Control::编辑框2), settings};
+    {
+        // A search may still be appending: the run takes what it found so far.
+        std::lock_guard lock(state.picture_list_mutex);
+        run.picture_urls = state.PictureUrlList;
+        run.picture_count_text = state.picture_count_text;
+    }
     view.set_page(Control::高级选择夹1, 1);
-    view.set_caption(Control::标签3, Text("正在下载  1/") + state.picture_count_text);
-    workers.start(DownloadRun{state.PictureUrlList, state.picture_count_text, view.path(Control::编辑框2), settings},
-                  view);
+    view.set_caption(Control::标签3, Text("正在下载  1/") + run.picture_count_text);
+    workers.start(std::move(run), view);
 }
 
 DownloadWorkers::~DownloadWorkers()

@@ -7,13 +7,44 @@
 
 namespace fernwick {
 
-void identify_uploader(AppState& state, MainWindowView& view)
+namespace {
+
+void begin_identification(AppState& state, MainWindowView& view)
 {
     state.PictureUrlList.clear();
     view.set_caption(Control::标签1, "正在识别");
     state.uploader_id = uploader_id_of(view.text(Control::编辑框1));
+}
+
+} // namespace
+
+void identify_uploader(AppState& state, MainWindowView& view)
+{
+    begin_identification(state, view);
     discover_album(state, view, state.uploader_id);
     view.set_caption(Control::标签1, "识别完毕");
+}
+
+void identify_uploader(AppState& state, MainWindowView& view, PictureSource source, CurrentSource& current)
+{
+    current.cancel();
+    if (source == PictureSource::album) {
+        identify_uploader(state, view);
+        return;
+    }
+    begin_identification(state, view);
+    Text profile_name;
+    if (source == PictureSource::automatic) {
+        const AlbumDiscovery album = discover_album(state, view, state.uploader_id);
+        if (album.total != 0) {
+            view.set_caption(Control::标签1, "识别完毕");
+            return;
+        }
+        profile_name = album.name;
+    } else {
+        state.picture_count_text = "0";
+    }
+    current.take_over(state.uploader_id, profile_name);
 }
 
 Text uploader_id_of(const Text& address_text)

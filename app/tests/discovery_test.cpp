@@ -12,6 +12,7 @@ namespace {
 
 using app_testing::FakeService;
 using testing_support::RecordingView;
+using testing_support::kNothingFoundWrites;
 using testing_support::ViewWrite;
 
 class Discovery : public testing::Test {
@@ -87,11 +88,7 @@ TEST_F(Discovery, FailedRequestsShowNothingFound)
     // Neither path has a reply: the server answers 404 without a body.
     identify_uploader(*state, view);
     EXPECT_TRUE(state->PictureUrlList.empty());
-    EXPECT_EQ(view.writes(), (std::vector<ViewWrite>{{"标签1", "正在识别"},
-                                                     {"图片框3", "0"},
-                                                     {"标签5", ""},
-                                                     {"标签3", "发现图片  0"},
-                                                     {"标签1", "识别完毕"}}));
+    EXPECT_EQ(view.writes(), kNothingFoundWrites);
 }
 
 TEST_F(Discovery, AnErrorReplyInsteadOfDataFindsNothing)

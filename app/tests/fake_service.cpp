@@ -12,7 +12,7 @@ FakeService::FakeService() : diagnostics_(connect_to_rules())
 std::vector<std::string> FakeService::connect_to_rules() const
 {
     const std::string target = ":127.0.0.1:" + std::to_string(api_.port());
-    return {"api.bilibili.com:443" + target, "api.vc.bilibili.com:443" + target};
+    return {"api.bilibili.com:443" + target, "api.vc.bilibili.com:443" + target, "www.bilibili.com:443" + target};
 }
 
 std::string FakeService::reply(const std::string& data_json)

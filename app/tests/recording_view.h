@@ -26,6 +26,11 @@ struct ViewWrite {
     }
 };
 
+// The window's writes of an identification that finds no picture anywhere:
+// no avatar, no name, a count of 0.
+inline const std::vector<ViewWrite> kNothingFoundWrites{
+    {"标签1", "正在识别"}, {"图片框3", "0"}, {"标签5", ""}, {"标签3", "发现图片  0"}, {"标签1", "识别完毕"}};
+
 class RecordingView final : public MainWindowView {
 public:
     RecordingView(Text address = {}, std::filesystem::path folder = {})
@@ -63,6 +68,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         return writes_;
+    }
+
+    void clear_writes()
+    {
+        std::lock_guard lock(mutex_);
+        writes_.clear();
     }
 
     // The writes made to one control, in order.

@@ -80,7 +80,9 @@ protected:
     std::unique_ptr<AppState> state = app_state_init();
     std::vector<Text> status; // every caption of 标签1, as the GUI thread shows it
     DownloadWorkers workers;
-    MainWindow window{*state, workers};
+    // The album endpoints alone: what is watched here is the handler's own
+    // wait, which a search in the background after it would blur.
+    MainWindow window{*state, workers, {}, PictureSource::album};
 };
 
 TEST_F(WaitingOnAStalledService, ShowsTheTypedTextAndTheStatusWhileItWaits)

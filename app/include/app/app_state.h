@@ -4,6 +4,7 @@
 // belongs with it, and the objects that hold the program's modules.
 
 #include <memory>
+#include <mutex>
 
 #include "inflate/inflater.h"
 #include "modules/memory_library.h"
@@ -18,6 +19,9 @@ struct AppState {
     TextList PictureUrlList;     // one picture address per member, in album order
     Text uploader_id;            // decimal digits only, possibly empty
     Text picture_count_text;     // the number of pictures of the last discovery
+    // Held by a search in the background while it appends to the picture
+    // list and counts, and by whoever reads the two while one may run.
+    std::mutex picture_list_mutex;
     Inflater inflater;           // decodes compressed response bodies
     MemoryLibrary skin_module{platform::native_module_services()};  // the skin engine, when one is mapped
     platform::LowMemoryBytes skin_data;  // the copy of the skin handed to the skin engine

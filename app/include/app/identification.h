@@ -5,10 +5,34 @@
 
 namespace fernwick {
 
+// Where identification goes on when the album endpoints find no picture:
+// the current source, the uploader's picture posts.
+class CurrentSource {
+public:
+    virtual ~CurrentSource() = default;
+    // Stops what an earlier identification handed over: nothing of it
+    // lands in the picture list or the window from now on.
+    virtual void cancel() = 0;
+    // Goes on for the uploader, whose profile gave `profile_name` (empty
+    // when it gave none), and ends identification with "识别完毕" itself.
+    virtual void take_over(const Text& uploader_id, const Text& profile_name) = 0;
+};
+
+// Which sources identification asks.
+enum class PictureSource {
+    album,      // the album endpoints alone
+    current,    // the current source alone
+    automatic,  // the album endpoints, then the current source when they found nothing
+};
+
 // Runs whenever the address box changes: empties the picture list, keeps the
 // digits of the box's text (cut before "?from" when it holds "from") as
 // `uploader_id`, and runs album discovery for it.
 void identify_uploader(AppState& state, MainWindowView& view);
+
+// The same with the current source: an earlier hand-over is cancelled
+// first, and the chosen sources are asked.
+void identify_uploader(AppState& state, MainWindowView& view, PictureSource source, CurrentSource& current);
 
 // The uploader's identifier in a text: its digits, after cutting the text
 // before "?from" when it contains "from" anywhere.

@@ -2,6 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/download.h"
+#include "app/identification.h"
+#include "app/picture_posts_search.h"
 #include "desktop/desktop_view.h"
 #include "platform/ui/window.h"
 
@@ -10,8 +12,12 @@ namespace fernwick::desktop {
 // The main window "Fernwick", built from its control table, with its handlers.
 class MainWindow {
 public:
-    MainWindow(AppState& state, DownloadWorkers& workers);
-    // Stops and joins the download workers before the controls they write go.
+    // `source` chooses the sources identification asks, the album endpoints
+    // and then the current source unless told.
+    MainWindow(AppState& state, DownloadWorkers& workers, const PicturePostsManners& manners = {},
+               PictureSource source = PictureSource::automatic);
+    // Stops and joins the download workers and the search in the background
+    // before the controls they write go.
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -32,6 +38,9 @@ private:
     DownloadWorkers& workers_;
     platform::ui::Window window_;
     DesktopView view_{window_};
+    PictureSource source_;
+    // The current source, which runs when the album endpoints found nothing.
+    PicturePostsSearch search_;
 };
 
 } // namespace fernwick::desktop

@@ -32,4 +32,13 @@ inline std::string escaped(std::u8string_view utf8)
     return escaped(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
+// Names each case of a parameterised test by its parameter's `name`.
+struct NamedCase {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const
+    {
+        return info.param.name;
+    }
+};
+
 } // namespace fernwick::testing_support

@@ -1,0 +1,154 @@
+// The current source's search on its thread beside the thread that owns it:
+// a new identification cancelling a search that waits for an answer, stops
+// that end the source's waits, and the download of what a running search
+// found so far. Built with the thread sanitizer, these show that none of it
+// races.
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+#include "app/download.h"
+#include "app/identification.h"
+#include "app/picture_posts_search.h"
+#include "fake_service.h"
+#include "picture_posts_fake.h"
+#include "recording_view.h"
+#include "test_support/printing.h"
+#include "test_support/scratch_folder.h"
+
+namespace fernwick {
+namespace {
+
+using app_testing::FakePost;
+using app_testing::FakeService;
+using app_testing::PicturePostsFake;
+using testing_support::RecordingView;
+using testing_support::ScriptedResponse;
+using testing_support::ViewWrite;
+
+// Waits, within a bound, until `done` holds.
+template <class Condition>
+bool eventually(Condition done)
+{
+    for (int i = 0; i < 20'000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+class CurrentSourceConcurrency : public testing::Test {
+protected:
+    bool asked(const std::string& target)
+    {
+        return eventually([&] {
+            for (const auto& request : service.api().requests()) {
+                if (request.target() == target)
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    void identify(const std::string& uploader_id)
+    {
+        view.set_address(Text("https://space.bilibili.com/" + uploader_id));
+        identify_uploader(*state, view, PictureSource::automatic, *search);
+    }
+
+    void use_manners(const PicturePostsManners& manners)
+    {
+        search.emplace(*state, view, manners);
+    }
+
+    testing_support::ScratchFolder folder;
+    FakeService service;
+    PicturePostsFake posts{service};
+    std::unique_ptr<AppState> state = app_state_init();
+    RecordingView view{{}, folder.path()};
+    std::optional<PicturePostsSearch> search{std::in_place, *state, view, PicturePostsManners{0, 0}};
+};
+
+TEST_F(CurrentSourceConcurrency, ANewIdentificationCancelsARunningSearch)
+{
+    // The first uploader's listing answers only after a while, when the
+    // second identification has already cancelled its search.
+    posts.set_posts("111", {{{"111001", {service.picture_url(7)}, {}}}});
+    const std::string late_listing = PicturePostsFake::listing_reply({{"111001", {}, {}}}, false);
+    posts.set_listing_page("111", "", ScriptedResponse{"", testing_support::Ending::close, {{500, late_listing}}});
+    posts.set_posts("222", {{{"222001", {service.picture_url(1)}, {}}}});
+
+    identify("111");
+    ASSERT_TRUE(asked(PicturePostsFake::listing_target("111")));
+    identify("222");
+    EXPECT_EQ(search->wait(), PicturePostsEnd::finished);
+
+    EXPECT_EQ(state->PictureUrlList, TextList{Text(service.picture_url(1))});
+    EXPECT_EQ(state->uploader_id, Text("222"));
+    const std::vector<ViewWrite> writes = view.writes();
+    const auto second = std::find(writes.rbegin(), writes.rend(), ViewWrite{"标签1", "正在识别"}).base() - 1;
+    EXPECT_EQ(std::vector<ViewWrite>(second, writes.end()), (std::vector<ViewWrite>{{"标签1", "正在识别"},
+                                                                                   {"图片框3", "0"},
+                                                                                   {"标签5", ""},
+                                                                                   {"标签3", "发现图片  0"},
+                                                                                   {"图片框3", "6"},
+                                                                                   {"标签5", "Poster"},
+                                                                                   {"标签3", "发现图片  1"},
+                                                                                   {"标签1", "识别完毕"}}));
+}
+
+// The source's waits, each far longer than any test, end as soon as the
+// search is cancelled; a wait that did not happen shows in a request sent.
+struct WaitCase {
+    const char* name;
+    PicturePostsManners manners;
+    ScriptedResponse listing;
+    friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WaitEndedByCancel : public CurrentSourceConcurrency, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(WaitEndedByCancel, SendsNothingMore)
+{
+    use_manners(GetParam().manners);
+    posts.set_posts("333", {{{"333001", {service.picture_url(1)}, {}}}});
+    posts.set_listing_page("333", "", GetParam().listing);
+    identify("333");
+    ASSERT_TRUE(asked(PicturePostsFake::listing_target("333")));
+
+    search->cancel();
+    EXPECT_EQ(search->wait(), PicturePostsEnd::stopped);
+    EXPECT_EQ(posts.source_targets(), std::vector<std::string>{PicturePostsFake::listing_target("333")});
+    EXPECT_EQ(view.writes().back(), (ViewWrite{"标签3", "发现图片  0"})) << "the cancelled search ends nothing";
+}
+
+constexpr int kHour = 3'600'000;
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitEndedByCancel, testing::Values(
+    WaitCase{"interval", {kHour, 0}, {PicturePostsFake::listing_reply({{"333001", {}, {}}}, false)}},
+    WaitCase{"risk_wait", {0, kHour}, {PicturePostsFake::code_reply(-412)}}),
+    testing_support::NamedCase());
+
+TEST_F(CurrentSourceConcurrency, ADownloadDuringTheSearchTakesWhatItFoundSoFar)
+{
+    // The second listing page never comes: the search waits for it while the download runs.
+    posts.set_posts("444", {{{"444001", {service.picture_url(1), service.picture_url(2)}, {}}}, {}});
+    posts.set_listing_page("444", "444001", ScriptedResponse{"HTTP/1.1 200 OK\r\n", testing_support::Ending::hold_open});
+    for (int number : {1, 2})
+        service.set_picture(number, {testing_support::http_response("HTTP/1.1 200 OK", {}, FakeService::picture_bytes(number))});
+    identify("444");
+    ASSERT_TRUE(asked(PicturePostsFake::listing_target("444", "444001")));
+
+    DownloadWorkers workers;
+    start_download(*state, view, workers);
+    workers.wait_all();
+    EXPECT_EQ(folder.content("1.jpg"), FakeService::picture_bytes(1));
+    EXPECT_EQ(folder.content("2.jpg"), FakeService::picture_bytes(2));
+    EXPECT_EQ(view.values_of(Control::标签3).back(), Text("下载完毕  2"));
+}
+
+} // namespace
+} // namespace fernwick
