@@ -2,15 +2,19 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/download.h"
 #include "app/identification.h"
+#include "app/picture_posts_search.h"
 #include "command_line_view.h"
 #include "diagnostic_options.h"
 #include "option_values.h"
 #include "platform/text_rules.h"
+#include "search_progress_line.h"
+#include "source_options.h"
 #include "terminal.h"
 
 namespace fernwick::cli {
@@ -23,6 +27,7 @@ enum class Display { progress, trace };
 // The options of list and download.
 struct AlbumRequest {
     DiagnosticOptions diagnostics;
+    SourceOptions sources;
     Text address;
     std::filesystem::path folder = "."; // as the command line spelled it, every character kept
     Display display = Display::progress;
@@ -43,23 +48,46 @@ Text saved_summary(const DownloadTally& tally)
     return summary + "\n";
 }
 
-// Runs identification and discovery for the address as the window would.
-std::unique_ptr<AppState> identify(CommandLineView& view)
+// What identification found, and how the current source ended when it ran.
+struct Identified {
+    std::unique_ptr<AppState> state;
+    PicturePostsEnd end = PicturePostsEnd::finished;
+};
+
+// Runs identification for the address as the window would, with the chosen
+// sources, to the end of the current source.
+Identified identify(const AlbumRequest& request, MainWindowView& view)
 {
-    std::unique_ptr<AppState> state = app_state_init();
-    identify_uploader(*state, view);
-    return state;
+    Identified identified{app_state_init()};
+    PicturePostsSearch search(*identified.state, view, request.sources.manners());
+    identify_uploader(*identified.state, view, request.sources.source(), search);
+    identified.end = search.wait();
+    return identified;
+}
+
+// The exit status once what was found has been used: a refusal by the
+// service's risk control stopped the search early, which standard error says.
+int exit_status(const Identified& identified)
+{
+    if (identified.end != PicturePostsEnd::refused)
+        return kExitOk;
+    print_error(Text("fernwick-cli: the service's risk control refused the picture posts' requests twice; "
+                     "stopped with ")
+                + text::decimal(identified.state->PictureUrlList.count()) + " pictures found\n");
+    return kExitFailure;
 }
 
 int run_list(const AlbumRequest& request)
 {
     request.diagnostics.apply();
-    SilentView view(request.address, {});
-    std::unique_ptr<AppState> state = identify(view);
-    for (const Text& address : state->PictureUrlList)
+    SilentView silent(request.address, {});
+    SearchProgressLine view(silent);
+    Identified identified = identify(request, view);
+    for (const Text& address : identified.state->PictureUrlList)
         print(address + "\n");
-    app_state_release(state);
-    return kExitOk;
+    const int status = exit_status(identified);
+    app_state_release(identified.state);
+    return status;
 }
 
 int run_download(const AlbumRequest& request)
@@ -70,14 +98,20 @@ int run_download(const AlbumRequest& request)
         view = std::make_unique<TraceView>(request.address, request.folder);
     else
         view = std::make_unique<ProgressView>(request.address, request.folder);
+    // A trace shows every write itself; otherwise the search's count goes on a line of its own.
+    std::optional<SearchProgressLine> progress_line;
+    if (request.display != Display::trace)
+        progress_line.emplace(*view);
+    MainWindowView& identification_view = progress_line ? static_cast<MainWindowView&>(*progress_line) : *view;
 
-    std::unique_ptr<AppState> state = identify(*view);
+    Identified identified = identify(request, identification_view);
     DownloadWorkers workers;
-    start_download(*state, *view, workers, request.settings);
+    start_download(*identified.state, *view, workers, request.settings);
     const DownloadTally tally = workers.wait_all();
-    app_state_release(state);
     print_error(saved_summary(tally));
-    return tally.not_saved > 0 ? kExitFailure : kExitOk;
+    const int status = exit_status(identified);
+    app_state_release(identified.state);
+    return tally.not_saved > 0 ? kExitFailure : status;
 }
 
 } // namespace
@@ -99,6 +133,7 @@ void add_list_command(CLI::App& parent, CommandBody& chosen)
 {
     CLI::App& command = *parent.add_subcommand("list", "Print the address of every picture in the album");
     auto request = std::make_shared<AlbumRequest>();
+    request->sources.declare(command);
     request->diagnostics.declare(command);
     add_text_option(command, "TEXT", request->address, kAddressHelp)->required();
     command.callback([&chosen, request] { chosen = [request] { return run_list(*request); }; });
@@ -135,6 +170,7 @@ void add_download_command(CLI::App& parent, CommandBody& chosen)
         ->check(CLI::Range(0, kMostRetries).description(""))
         ->type_name("N")
         ->default_str(std::to_string(DownloadSettings{}.retries));
+    request->sources.declare(command);
     request->diagnostics.declare(command);
     add_text_option(command, "TEXT", request->address, kAddressHelp)->required();
     command.callback([&chosen, request, out] {

@@ -68,6 +68,20 @@ ProgressView::~ProgressView()
 
 void ProgressView::report(Control control, const Text& value)
 {
+    // A search's growing count is held, and stands on a line of its own once
+    // identification ends.
+    if (control == Control::标签3 && text::find(value, "发现图片") == 1) {
+        found_ = value;
+        if (line_)
+            line_->show(value);
+        return;
+    }
+    if (control == Control::标签1 && value == Text("识别完毕") && !found_.empty()) {
+        if (line_)
+            line_->clear();
+        print(found_ + "\n");
+        found_ = Text();
+    }
     if (line_) {
         report_on_terminal(control, value);
         return;

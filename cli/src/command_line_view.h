@@ -75,6 +75,7 @@ private:
     std::optional<DownloadMeter> meter_;  // from the first download caption on
     int pictures_done_ = 0;
     int pictures_total_ = 0;
+    Text found_;  // the latest count of identification, shown when it ends
 };
 
 // Shows nothing.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "fake_service.h"
+#include "picture_posts_fake.h"
 #include "run_cli.h"
 #include "test_support/tls_fixtures.h"
 
@@ -19,6 +20,22 @@ using testing_support::utf8;
 namespace fs = std::filesystem;
 using app_testing::FakeService;
 using testing_support::http_response;
+
+// The trace of a download of two pictures, from the switch to the download page on.
+const std::string kTwoPicturesDownloadTrace = utf8(u8"高级选择夹1\t1\n"
+                                                   u8"标签3\t正在下载  1/2\n"
+                                                   u8"标签3\t正在下载  1/2\n"
+                                                   u8"进度条1\t50\n"
+                                                   u8"标签3\t正在下载  2/2\n"
+                                                   u8"进度条1\t100\n"
+                                                   u8"高级选择夹1\t0\n"
+                                                   u8"标签3\t下载完毕  2\n");
+
+std::string file_text(const fs::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
 
 class AlbumCommands : public testing::Test {
 protected:
@@ -55,17 +72,9 @@ TEST_F(AlbumCommands, DownloadTracesEveryWriteAndWritesTheFiles)
                                u8"图片框3\t6\n"
                                u8"标签5\t画师\n"
                                u8"标签3\t发现图片  2\n"
-                               u8"标签1\t识别完毕\n"
-                               u8"高级选择夹1\t1\n"
-                               u8"标签3\t正在下载  1/2\n"
-                               u8"标签3\t正在下载  1/2\n"
-                               u8"进度条1\t50\n"
-                               u8"标签3\t正在下载  2/2\n"
-                               u8"进度条1\t100\n"
-                               u8"高级选择夹1\t0\n"
-                               u8"标签3\t下载完毕  2\n"));
-    std::ifstream second(folder / "2.jpg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), FakeService::picture_bytes(2));
+                               u8"标签1\t识别完毕\n")
+                             + kTwoPicturesDownloadTrace);
+    EXPECT_EQ(file_text(folder / "2.jpg"), FakeService::picture_bytes(2));
 }
 
 TEST_F(AlbumCommands, DownloadWithoutTraceShowsPlainProgressLines)
@@ -108,6 +117,33 @@ std::vector<std::string> drawn_texts(const std::string& screen)
     return texts;
 }
 
+// The lines a terminal holds once the output is written: a carriage return
+// goes back to the start of the line, the erase escape cuts the line there.
+std::vector<std::string> screen_lines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output.compare(i, 3, "\x1b[K") == 0) {
+            line.resize(column);
+            i += 2;
+        } else if (output[i] == '\r') {
+            column = 0;
+        } else if (output[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            column = 0;
+        } else if (column < line.size()) {
+            line[column++] = output[i];
+        } else {
+            line += output[i];
+            ++column;
+        }
+    }
+    return lines;
+}
+
 TEST_F(AlbumCommands, DownloadOnATerminalShowsAProgressLineWithinTheWidth)
 {
     service.set_album({3, 3, 3});
@@ -115,7 +151,10 @@ TEST_F(AlbumCommands, DownloadOnATerminalShowsAProgressLineWithinTheWidth)
         const CliResult result = run_cli_on_terminal(with_service({"download", "--out", folder.string(), "42"}), columns);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_TRUE(result.out.ends_with(utf8(u8"\n下载完毕  9\n"))) << result.out;
-        EXPECT_NE(result.out.find(utf8(u8"画师\n发现图片  9\n")), std::string::npos) << result.out;
+        const std::vector<std::string> screen = screen_lines(result.out);
+        ASSERT_GE(screen.size(), 2u) << result.out;
+        EXPECT_EQ(screen[0], utf8(u8"画师")) << result.out;
+        EXPECT_EQ(screen[1], utf8(u8"发现图片  9")) << result.out;
         for (const std::string& text : drawn_texts(result.out))
             EXPECT_LT(columns_of(text), columns) << text;
         if (columns == 80) {
@@ -143,8 +182,7 @@ TEST_F(AlbumCommands, DownloadTakesTheRequestsInFlightAndTheRetries)
         run_cli(with_service({"download", "--parallel", "1", "--retries", "0", "--out", folder.string(), "42"}));
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(service.pictures().most_in_flight(), 1);
-    std::ifstream first(folder / "1.jpg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "") << "tried again";
+    EXPECT_EQ(file_text(folder / "1.jpg"), "") << "tried again";
 }
 
 TEST_F(AlbumCommands, DownloadWritesIntoTheOutFolderAsItIsSpelled)
@@ -210,6 +248,70 @@ TEST_F(AlbumCommands, ListPrintsThePictureAddresses)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, service.picture_url(1) + "\n" + service.picture_url(2) + "\n");
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// An uploader whose album endpoints find nothing and whose picture posts hold two pictures.
+class CurrentSourceCommands : public AlbumCommands {
+protected:
+    CurrentSourceCommands()
+    {
+        service.set_album({});
+        posts.set_posts("42", {{{"4201", {service.picture_url(1)}, {}}}, {{"4202", {}, {{service.picture_url(2)}}}}});
+        service.set_picture(2, {testing_support::http_response("HTTP/1.1 200 OK", {}, FakeService::picture_bytes(2))});
+    }
+
+    app_testing::PicturePostsFake posts{service};
+};
+
+TEST_F(CurrentSourceCommands, ListRunsThePostsToTheirEnd)
+{
+    CliResult result = run_cli(with_service({"list", "--interval", "0", "42"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, service.picture_url(1) + "\n" + service.picture_url(2) + "\n");
+    EXPECT_EQ(result.err, "") << "no progress line off a terminal";
+}
+
+TEST_F(CurrentSourceCommands, TheChosenSourceAloneIsAsked)
+{
+    CliResult album = run_cli(with_service({"list", "--source", "album", "--interval", "0", "42"}));
+    EXPECT_EQ(album.out, "");
+    EXPECT_TRUE(posts.source_targets().empty());
+
+    CliResult current = run_cli(with_service({"list", "--source", "current", "--interval", "0.0", "42"}));
+    EXPECT_EQ(current.out, service.picture_url(1) + "\n" + service.picture_url(2) + "\n");
+    EXPECT_EQ(service.api().requests().size(), 2u + 4u) << "the album endpoints asked by the first run alone";
+}
+
+TEST_F(CurrentSourceCommands, DownloadTracesTheSearchsWrites)
+{
+    CliResult result = run_cli(with_service({"download", "--trace", "--interval", "0", "--out", folder.string(), "42"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, utf8(u8"标签1\t正在识别\n"
+                               u8"图片框3\t6\n"
+                               u8"标签5\t画师\n"
+                               u8"标签3\t发现图片  0\n"
+                               u8"标签3\t发现图片  1\n"
+                               u8"标签3\t发现图片  2\n"
+                               u8"标签1\t识别完毕\n")
+                             + kTwoPicturesDownloadTrace);
+    EXPECT_EQ(file_text(folder / "2.jpg"), FakeService::picture_bytes(2));
+}
+
+TEST_F(CurrentSourceCommands, DownloadWithoutTraceShowsTheCountOnce)
+{
+    CliResult result = run_cli(with_service({"download", "--interval", "0", "--out", folder.string(), "42"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, utf8(u8"画师\n发现图片  2\n正在下载  1/2\n正在下载  1/2\n正在下载  2/2\n下载完毕  2\n"));
+}
+
+TEST_F(CurrentSourceCommands, ARefusalStopsWithTheCountAndFails)
+{
+    posts.set_listing_page("42", "4201", {app_testing::PicturePostsFake::code_reply(-352)});
+    CliResult result = run_cli(with_service({"list", "--interval", "0", "--risk-wait", "0", "42"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, service.picture_url(1) + "\n");
+    EXPECT_NE(result.err.find("risk control"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("stopped with 1 pictures found"), std::string::npos) << result.err;
 }
 
 TEST(IdentifyCommand, PrintsTheIdentifier)

@@ -52,6 +52,13 @@ std::vector<std::string> with_diagnostics(std::vector<std::string> mentions)
     return mentions;
 }
 
+std::vector<std::string> with_sources(std::vector<std::string> mentions)
+{
+    for (const char* source : {"--source album|current|auto", "--interval SECONDS", "--risk-wait SECONDS"})
+        mentions.push_back(source);
+    return mentions;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryCommand, CommandHelp,
     testing::Values(
@@ -62,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{{"json", "count"}, {"--raw", "FILE", "PATH"}},
         HelpCase{{"json", "format"}, {"--raw", "FILE"}},
         HelpCase{{"identify"}, {"TEXT"}},
-        HelpCase{{"list"}, with_diagnostics({"TEXT"})},
-        HelpCase{{"download"}, with_diagnostics({"-o, --out DIR", "--trace", "TEXT"})},
+        HelpCase{{"list"}, with_diagnostics(with_sources({"TEXT"}))},
+        HelpCase{{"download"}, with_diagnostics(with_sources({"-o, --out DIR", "--trace", "TEXT"}))},
         HelpCase{{"fetch"}, with_diagnostics({"--method N", "--header LINE", "--cookies TEXT", "--no-redirect",
                                               "--data TEXT", "--proxy TEXT", "--text", "--output FILE",
                                               "--dump-header FILE", "--sent-header FILE", "--cookies-out FILE",
@@ -153,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageErrorCase{"bad_number", {"fetch", "--method", "two", "a"}, "--method"},
                     UsageErrorCase{"bad_hex_number", {"module", "map", "--peek", "0xg", "a.dll"}, "--peek"},
                     UsageErrorCase{"bad_choice", {"module", "map", "--loader", "zip", "a.dll"}, "--loader"},
+                    UsageErrorCase{"bad_source", {"list", "--source", "posts", "42"}, "--source"},
+                    UsageErrorCase{"negative_seconds", {"list", "--interval", "-1", "42"}, "--interval"},
+                    UsageErrorCase{"seconds_with_unit", {"download", "--risk-wait", "3s", "42"}, "--risk-wait"},
                     UsageErrorCase{"missing_folder", {"download", "-o", "/nonexistent/folder", "42"},
                                    "/nonexistent/folder"},
                     UsageErrorCase{"file_for_folder", {"download", "--out", "/etc/hostname", "42"}, "--out"}),

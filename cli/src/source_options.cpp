@@ -1,0 +1,40 @@
+#include "source_options.h"
+
+#include "option_values.h"
+
+namespace fernwick::cli {
+namespace {
+
+// Longer waits than this are surely a slip of the keyboard.
+constexpr double kMostSeconds = 1'000'000;
+
+// An option taking a number of seconds, whole or with a fraction, kept as milliseconds.
+void add_seconds_option(CLI::App& command, const std::string& name, int& milliseconds, const std::string& help)
+{
+    command
+        .add_option_function<double>(
+            name, [&milliseconds](double seconds) { milliseconds = static_cast<int>(seconds * 1000); }, help)
+        ->check(CLI::Range(0.0, kMostSeconds).description(""))
+        ->type_name("SECONDS")
+        ->default_str(std::to_string(milliseconds / 1000));
+}
+
+} // namespace
+
+void SourceOptions::declare(CLI::App& command)
+{
+    add_choice_option(command, "--source", source_,
+                      {{"album", PictureSource::album},
+                       {"current", PictureSource::current},
+                       {"auto", PictureSource::automatic}},
+                      "Look for pictures with the album endpoints, in the uploader's picture posts, or in the "
+                      "posts when the album endpoints find none")
+        ->default_str("auto");
+    add_seconds_option(command, "--interval", manners_.interval_milliseconds,
+                       "Wait at least SECONDS, and a random extra of up to half of it, between two requests for "
+                       "the picture posts");
+    add_seconds_option(command, "--risk-wait", manners_.risk_wait_milliseconds,
+                       "Wait SECONDS after a refusal by the service's risk control before asking once more");
+}
+
+} // namespace fernwick::cli
