@@ -8,6 +8,7 @@
 #include "desktop/artwork.h"
 #include "desktop_fixture.h"
 #include "fake_service.h"
+#include "picture_posts_fake.h"
 #include "test_support/http_server.h"
 #include "test_support/printing.h"
 
@@ -59,7 +60,7 @@ protected:
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
     DownloadWorkers workers;
-    MainWindow window{*state, workers};
+    MainWindow window{*state, workers, {.interval_milliseconds = 0, .risk_wait_milliseconds = 0}};
 };
 
 TEST_F(MainWindowTest, StartsWithTheDesignTexts)
@@ -166,6 +167,45 @@ TEST_F(MainWindowTest, StartDownloadWritesTheAlbumAndShowsProgress)
     EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 1, 1, 0}));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(file_content(folder / (std::to_string(i) + ".jpg")), FakeService::picture_bytes(i)) << i;
+}
+
+TEST_F(MainWindowTest, AnEmptyAlbumHandsOverToThePostsWithoutHoldingTheWindow)
+{
+    app_testing::PicturePostsFake posts{service};
+    service.set_album({});
+    // The first uploader's listing never comes: its search is still running when the address changes.
+    posts.set_listing_page("111", "", {"HTTP/1.1 200 OK\r\n", testing_support::Ending::hold_open});
+    posts.set_posts("222", {{{"222001", {service.picture_url(1), service.picture_url(2)}, {}}}});
+    for (int number : {1, 2})
+        service.set_picture(number, {http_response("HTTP/1.1 200 OK", {}, FakeService::picture_bytes(number))});
+
+    controls().edit_box("编辑框1").set_text("https://space.bilibili.com/111");
+    EXPECT_EQ(caption("标签1"), Text("正在识别"));
+    ASSERT_TRUE(process_events_until([&] { return !posts.source_targets().empty(); }));
+    EXPECT_EQ(caption("标签1"), Text("正在识别"));
+
+    controls().edit_box("编辑框1").set_text("https://space.bilibili.com/222");
+    ASSERT_TRUE(process_events_until([&] { return caption("标签1") == Text("识别完毕"); }));
+    EXPECT_EQ(caption("标签3"), Text("发现图片  2"));
+    EXPECT_EQ(caption("标签5"), Text("Fern")) << "the profile's name stays";
+
+    controls().button("按钮2").click();
+    ASSERT_TRUE(process_events_until([&] { return caption("标签3") == Text("下载完毕  2"); }));
+    EXPECT_EQ(file_content(folder / "2.jpg"), FakeService::picture_bytes(2));
+}
+
+TEST_F(MainWindowTest, AnUploaderWithoutPicturesAnywhereEndsAsBefore)
+{
+    app_testing::PicturePostsFake posts{service};
+    service.set_album({});
+    posts.set_posts("333", {{}});
+    std::vector<Text> status;
+    controls().label("标签1").on_caption_written([&status](const Text& caption) { status.push_back(caption); });
+    controls().edit_box("编辑框1").set_text("https://space.bilibili.com/333");
+    ASSERT_TRUE(process_events_until([&] { return status.size() == 2; }));
+    EXPECT_EQ(status, (std::vector<Text>{"正在识别", "识别完毕"}));
+    EXPECT_EQ(caption("标签3"), Text("发现图片  0"));
+    EXPECT_EQ(caption("标签5"), Text("Fern"));
 }
 
 TEST_F(MainWindowTest, CheckForUpdatesShowsOnlyTheNotice)
