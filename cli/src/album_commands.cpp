@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -98,13 +97,7 @@ int run_download(const AlbumRequest& request)
         view = std::make_unique<TraceView>(request.address, request.folder);
     else
         view = std::make_unique<ProgressView>(request.address, request.folder);
-    // A trace shows every write itself; otherwise the search's count goes on a line of its own.
-    std::optional<SearchProgressLine> progress_line;
-    if (request.display != Display::trace)
-        progress_line.emplace(*view);
-    MainWindowView& identification_view = progress_line ? static_cast<MainWindowView&>(*progress_line) : *view;
-
-    Identified identified = identify(request, identification_view);
+    Identified identified = identify(request, *view);
     DownloadWorkers workers;
     start_download(*identified.state, *view, workers, request.settings);
     const DownloadTally tally = workers.wait_all();

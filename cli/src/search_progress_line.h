@@ -1,14 +1,15 @@
 #pragma once
 
-// The count of a search in progress, on a line of standard error that is
-// redrawn as the count grows, when standard error is a terminal: every write
-// is handed on to the view it wraps, and the line is cleared when
-// identification ends.
+// What identification is doing, for `list`, whose standard output carries
+// the addresses: the status and a search's growing count on a progress line
+// of standard error when that is a terminal. Every write is handed on to the
+// view it wraps; the line is cleared when identification ends.
 
 #include <filesystem>
-#include <mutex>
+#include <memory>
 
 #include "app/main_window_view.h"
+#include "progress_line.h"
 
 namespace fernwick::cli {
 
@@ -25,9 +26,7 @@ public:
 
 private:
     MainWindowView& view_;
-    const bool terminal_;
-    std::mutex mutex_;
-    bool drawn_ = false;
+    std::unique_ptr<ProgressLine> line_;  // null when standard error is no terminal
 };
 
 } // namespace fernwick::cli
