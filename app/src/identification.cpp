@@ -2,6 +2,7 @@
 
 #include "app/discovery.h"
 #include "http/text_helpers.h"
+#include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "regex/regex_matcher.h"
 
@@ -36,7 +37,9 @@ void identify_uploader(AppState& state, MainWindowView& view, PictureSource sour
     Text profile_name;
     if (source == PictureSource::automatic) {
         const AlbumDiscovery album = discover_album(state, view, state.uploader_id);
-        if (album.total != 0) {
+        // A discovery whose requests were ended (its window is closing) found
+        // nothing because it was cut off, not because there is nothing.
+        if (album.total != 0 || platform::transfers_blocked()) {
             view.set_caption(Control::标签1, "识别完毕");
             return;
         }

@@ -12,8 +12,10 @@
 #include "app/download.h"
 #include "app/identification.h"
 #include "app/picture_posts_search.h"
+#include "download_run.h"
 #include "fake_service.h"
 #include "picture_posts_fake.h"
+#include "platform/inet.h"
 #include "recording_view.h"
 #include "test_support/printing.h"
 #include "test_support/scratch_folder.h"
@@ -21,24 +23,13 @@
 namespace fernwick {
 namespace {
 
+using app_testing::eventually;
 using app_testing::FakePost;
 using app_testing::FakeService;
 using app_testing::PicturePostsFake;
 using testing_support::RecordingView;
 using testing_support::ScriptedResponse;
 using testing_support::ViewWrite;
-
-// Waits, within a bound, until `done` holds.
-template <class Condition>
-bool eventually(Condition done)
-{
-    for (int i = 0; i < 20'000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 class CurrentSourceConcurrency : public testing::Test {
 protected:
@@ -98,6 +89,26 @@ TEST_F(CurrentSourceConcurrency, ANewIdentificationCancelsARunningSearch)
                                                                                    {"标签5", "Poster"},
                                                                                    {"标签3", "发现图片  1"},
                                                                                    {"标签1", "识别完毕"}}));
+}
+
+TEST_F(CurrentSourceConcurrency, AnIdentificationCutOffHandsNothingOver)
+{
+    // Closing the window cancels its handler's requests while the profile
+    // is awaited: the nothing discovery found then is no reason to search.
+    service.set_api_response(app_testing::kProfilePath, {"", testing_support::Ending::hold_open});
+    posts.set_posts("444", {{{"444001", {service.picture_url(1)}, {}}}});
+    platform::TransferCancellation closing;
+    std::thread handler([&] {
+        const platform::WatchCancellation watch(closing);
+        identify("444");
+    });
+    EXPECT_TRUE(eventually([&] { return !service.api().requests().empty(); }));
+    closing.cancel();
+    handler.join();
+
+    EXPECT_EQ(search->wait(), PicturePostsEnd::finished);
+    EXPECT_EQ(posts.source_targets(), std::vector<std::string>{});
+    EXPECT_EQ(view.writes().back(), (ViewWrite{"标签1", "识别完毕"}));
 }
 
 // The source's waits, each far longer than any test, end as soon as the

@@ -51,10 +51,8 @@ const std::vector<ControlRow<MainWindow>>& main_window_controls()
 
 } // namespace
 
-MainWindow::MainWindow(AppState& state, DownloadWorkers& workers, const PicturePostsManners& manners,
-                       PictureSource source)
-    : state_(state), workers_(workers), window_("Fernwick", {50, 50, 380, 250}), source_(source),
-      search_(state, view_, manners)
+MainWindow::MainWindow(AppState& state, DownloadWorkers& workers, const PicturePostsManners& manners)
+    : state_(state), workers_(workers), window_("Fernwick", {50, 50, 380, 250}), search_(state, view_, manners)
 {
     window_.set_icon(program_icon());
     build_controls<MainWindow>(window_, main_window_controls(), *this);
@@ -96,7 +94,7 @@ void MainWindow::show_update_notice()
 
 void MainWindow::identify_uploader()
 {
-    fernwick::identify_uploader(state_, view_, source_, search_);
+    fernwick::identify_uploader(state_, view_, PictureSource::automatic, search_);
 }
 
 void MainWindow::start_download()

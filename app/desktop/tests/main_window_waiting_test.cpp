@@ -80,9 +80,7 @@ protected:
     std::unique_ptr<AppState> state = app_state_init();
     std::vector<Text> status; // every caption of 标签1, as the GUI thread shows it
     DownloadWorkers workers;
-    // The album endpoints alone: what is watched here is the handler's own
-    // wait, which a search in the background after it would blur.
-    MainWindow window{*state, workers, {}, PictureSource::album};
+    MainWindow window{*state, workers};
 };
 
 TEST_F(WaitingOnAStalledService, ShowsTheTypedTextAndTheStatusWhileItWaits)
@@ -116,9 +114,11 @@ TEST_F(WaitingOnAStalledService, ClosingEndsTheRequestsAndThenTheWindow)
     type_text(controls(), "编辑框1", "7");
     EXPECT_FALSE(guard.fired()) << "closing the window did not end the handler's requests";
     EXPECT_TRUE(open_while_the_handler_runs);
-    // The handler ran to its end before the window closed.
+    // The handler ran to its end before the window closed, and handed
+    // nothing over to the current source.
     EXPECT_EQ(status, (std::vector<Text>{"正在识别", "识别完毕"}));
     EXPECT_TRUE(process_events_until([this] { return !controls().visible(); }));
+    EXPECT_EQ(service.api().requests().size(), 1U) << "only the profile was asked";
 }
 
 TEST_F(WaitingOnAStalledService, KeysTypedMeanwhileArriveAfterItInOrder)

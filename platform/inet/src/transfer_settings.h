@@ -21,8 +21,4 @@ struct TransferSettings {
 
 TransferSettings current_transfer_settings();
 
-// True between abort_all_transfers() and allow_transfers(), and on a thread
-// whose watched cancellation has been cancelled.
-bool transfers_blocked();
-
 } // namespace fernwick::platform

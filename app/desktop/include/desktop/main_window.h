@@ -12,10 +12,9 @@ namespace fernwick::desktop {
 // The main window "Fernwick", built from its control table, with its handlers.
 class MainWindow {
 public:
-    // `source` chooses the sources identification asks, the album endpoints
-    // and then the current source unless told.
-    MainWindow(AppState& state, DownloadWorkers& workers, const PicturePostsManners& manners = {},
-               PictureSource source = PictureSource::automatic);
+    // Identification asks the album endpoints and then, when they find
+    // nothing, the current source with these manners.
+    MainWindow(AppState& state, DownloadWorkers& workers, const PicturePostsManners& manners = {});
     // Stops and joins the download workers and the search in the background
     // before the controls they write go.
     ~MainWindow();
@@ -38,7 +37,6 @@ private:
     DownloadWorkers& workers_;
     platform::ui::Window window_;
     DesktopView view_{window_};
-    PictureSource source_;
     // The current source, which runs when the album endpoints found nothing.
     PicturePostsSearch search_;
 };

@@ -121,6 +121,11 @@ private:
     const TransferCancellation* outer_;
 };
 
+// True between abort_all_transfers() and allow_transfers(), and on a thread
+// whose watched cancellation has been cancelled: this thread's transfers are
+// being ended, and work that would start more of them should not begin.
+[[nodiscard]] bool transfers_blocked();
+
 // The body bytes the transfers of this process have received so far, in
 // every thread, as they arrived (before any decoding): what a progress
 // display reads to show how much came in and how fast.
