@@ -390,6 +390,24 @@ TEST(MemoryModuleImports, AnImportTheLibraryLacksGivesTheLibraryAndTheBlockBack)
     EXPECT_TRUE(services.live_blocks().empty());
 }
 
+TEST(MemoryModuleImports, ALookupTableRunningIntoTheSlotsItFillsIsRefusedAtTheFirstSlotBound)
+{
+    // The lookup table starts one entry before the address table. Each bound
+    // address has its high bit set, so read back as the next entry it asks
+    // for an ordinal the library has, and the walk would go on to the image's end.
+    constexpr Address kHighFunction = 0x80001010;
+    const ByteBuffer image = damaged_main([](ByteBuffer& b) {
+        testing::put_rva_u32(b, kBaseAddSlot - 4, testing::get_rva_u32(b, kImportLookup));
+        testing::put_rva_u32(b, kImportDescriptor, kBaseAddSlot - 4);
+    });
+    RecordingServices services;
+    services.serve_library("fixture_base.dll", kBaseHandle,
+                           {{"base_add", kHighFunction}, {"#" + std::to_string(kHighFunction & 0xFFFF), kHighFunction}});
+    EXPECT_EQ(map(services, image), 0u);
+    EXPECT_EQ(services.calls_of("GetProcAddress"), Calls{"GetProcAddress fixture_base.dll base_add"});
+    EXPECT_TRUE(services.live_blocks().empty());
+}
+
 TEST(MemoryModuleImports, AFailureInTheSecondLibraryReleasesTheFirstAndTheSecond)
 {
     // zlib1.dll imports these from KERNEL32.dll, then from msvcrt.dll, which
