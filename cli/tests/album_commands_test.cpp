@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -269,6 +270,19 @@ TEST_F(CurrentSourceCommands, ListRunsThePostsToTheirEnd)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, service.picture_url(1) + "\n" + service.picture_url(2) + "\n");
     EXPECT_EQ(result.err, "") << "no progress line off a terminal";
+}
+
+TEST_F(CurrentSourceCommands, ListOnATerminalShowsItsStatusOnStandardErrorAndClearsTheLineAtTheEnd)
+{
+    const CliResult result = run_cli_with_errors_on_terminal(with_service({"list", "--interval", "0", "42"}), 80);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, service.picture_url(1) + "\n" + service.picture_url(2) + "\n");
+    // The count is drawn too when the search lasts longer than a redraw;
+    // this one ends at once.
+    const std::vector<std::string> drawn = drawn_texts(result.err);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), utf8(u8"正在识别")), drawn.end()) << result.err;
+    // One line, redrawn in place and left empty, so only the addresses stay on the screen.
+    EXPECT_EQ(screen_lines(result.err + "\n"), std::vector<std::string>{""}) << result.err;
 }
 
 TEST_F(CurrentSourceCommands, TheChosenSourceAloneIsAsked)

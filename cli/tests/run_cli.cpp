@@ -18,13 +18,31 @@ namespace fernwick::cli_testing {
 
 namespace {
 
-// Runs the program with standard output on `out_pipe[1]`, read back from
-// `out_pipe[0]`, and standard error on a pipe.
-CliResult run_with_output(const std::vector<std::string>& arguments, int out_pipe[2])
+void open_pipe(int ends[2])
 {
-    int err_pipe[2];
-    if (::pipe(err_pipe) != 0)
+    if (::pipe(ends) != 0)
         throw std::runtime_error("pipe failed");
+}
+
+// A pseudo-terminal `columns` wide that passes every byte through as
+// written: the reading side (master) and the program's side.
+void open_terminal(int ends[2], int columns)
+{
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::openpty(&ends[0], &ends[1], nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    termios settings{};
+    ::tcgetattr(ends[1], &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(ends[1], TCSANOW, &settings);
+}
+
+// Runs the program with standard output on `out_pipe[1]` and standard error
+// on `err_pipe[1]`, read back from their other ends.
+CliResult run_with_output(const std::vector<std::string>& arguments, int out_pipe[2], int err_pipe[2])
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
@@ -79,24 +97,28 @@ CliResult run_with_output(const std::vector<std::string>& arguments, int out_pip
 CliResult run_cli(const std::vector<std::string>& arguments)
 {
     int out_pipe[2];
-    if (::pipe(out_pipe) != 0)
-        throw std::runtime_error("pipe failed");
-    return run_with_output(arguments, out_pipe);
+    int err_pipe[2];
+    open_pipe(out_pipe);
+    open_pipe(err_pipe);
+    return run_with_output(arguments, out_pipe, err_pipe);
 }
 
 CliResult run_cli_on_terminal(const std::vector<std::string>& arguments, int columns)
 {
-    int terminal[2];  // the reading side (master) and the program's side
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (::openpty(&terminal[0], &terminal[1], nullptr, nullptr, &size) != 0)
-        throw std::runtime_error("openpty failed");
-    termios settings{};
-    ::tcgetattr(terminal[1], &settings);
-    ::cfmakeraw(&settings);
-    ::tcsetattr(terminal[1], TCSANOW, &settings);
-    return run_with_output(arguments, terminal);
+    int terminal[2];
+    int err_pipe[2];
+    open_terminal(terminal, columns);
+    open_pipe(err_pipe);
+    return run_with_output(arguments, terminal, err_pipe);
+}
+
+CliResult run_cli_with_errors_on_terminal(const std::vector<std::string>& arguments, int columns)
+{
+    int out_pipe[2];
+    int terminal[2];
+    open_pipe(out_pipe);
+    open_terminal(terminal, columns);
+    return run_with_output(arguments, out_pipe, terminal);
 }
 
 TemporaryFile::TemporaryFile(const std::string& content)

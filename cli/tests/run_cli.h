@@ -17,6 +17,8 @@ CliResult run_cli(const std::vector<std::string>& arguments);
 // The same with standard output on a pseudo-terminal `columns` wide, which
 // passes every byte through as written; `out` holds what reached it.
 CliResult run_cli_on_terminal(const std::vector<std::string>& arguments, int columns);
+// The same with standard error on such a terminal instead; `err` holds what reached it.
+CliResult run_cli_with_errors_on_terminal(const std::vector<std::string>& arguments, int columns);
 
 // A file in a fresh temporary folder, removed with the object.
 class TemporaryFile {
