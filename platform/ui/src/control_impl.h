@@ -23,12 +23,13 @@ struct ControlImpl {
     HandlerRunner& runner;
     std::function<void()> handler;
     HandlerThread handler_thread = HandlerThread::gui;
-    // An edit box's content as of its last change, readable from any thread.
+    // An edit box's content as of its last change, readable from any thread:
+    // as code-page-936 text, and as a path that keeps every character.
     mutable std::mutex content_mutex;
     Text content;
+    std::filesystem::path content_path;
 
     void run_handler();
-    std::filesystem::path content_path;
 };
 
 } // namespace fernwick::platform::ui::detail
