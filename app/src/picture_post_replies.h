@@ -5,16 +5,18 @@
 // whether a reply is the risk control's refusal. Every reader is lenient: a
 // missing field means "nothing here", and any text gives a result.
 
+#include "http/web_fetch.h"
 #include "platform/list.h"
 #include "platform/text.h"
 
 namespace fernwick::picture_post_replies {
 
-// One reply as it arrived: the body as text and the HTTP status (0 when no
-// response came at all).
+// One reply as it arrived: the body as text, the response's header block,
+// and what became of the exchange (its status 0 when no response came at all).
 struct Reply {
     Text body;
-    int status = 0;
+    Text headers;
+    FetchOutcome outcome;
 };
 
 // A risk-control refusal from an API endpoint: HTTP 412, or one of the
@@ -31,19 +33,35 @@ struct ListingPage {
 };
 [[nodiscard]] ListingPage read_listing_page(const Text& body);
 
+// What a post gave when it was read.
 struct PostPage {
+    enum class Read {
+        whole,       // the post's data was read to its end
+        blocked,     // the service does not show this post to the one who asks
+        unreadable,  // no data of a post in the reply, or data cut short
+    };
+    Read read = Read::unreadable;
     TextList pictures;  // the album's at the top, then each paragraph's, in order
     Text author_name;
     Text author_face;
 };
-// A post's page: nothing when it holds no state object or the post is blocked.
+// A post's page: the state object that follows its marker.
 [[nodiscard]] PostPage read_post_page(const Text& page);
+// The second way to a post: the detail endpoint's JSON reply.
+[[nodiscard]] PostPage read_post_detail(const Text& body);
 
 struct Card {
     Text name;
     Text face;
 };
 [[nodiscard]] Card read_card(const Text& body);
+
+// The visitor identifiers the finger endpoint gives; empty where it gives none.
+struct VisitorIds {
+    Text buvid3;
+    Text buvid4;
+};
+[[nodiscard]] VisitorIds read_visitor_ids(const Text& body);
 
 // A picture address as found in a reply, ready to fetch: a scheme-relative
 // address ("//host/...") gets the https scheme the page was served with, and

@@ -41,10 +41,17 @@ inline Text referer(const Text& uploader_id)
     return "https://space.bilibili.com/" + uploader_id;
 }
 
-// A current desktop browser: the service's anti-spam measures single out outdated agents.
-inline constexpr const char* kUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 "
-    "Safari/537.36";
+// The service's home page, which sets a visitor's cookies, and the endpoint
+// that gives their values as JSON when the home page sets none.
+inline constexpr const char* kHomePage = "https://www.bilibili.com/";
+inline constexpr const char* kVisitorIdAddress = "https://api.bilibili.com/x/frontend/finger/spi";
+inline constexpr const char* kVisitorId3 = "data.b_3";  // the value of cookie kVisitorCookie3
+inline constexpr const char* kVisitorId4 = "data.b_4";  // the value of cookie kVisitorCookie4
+inline constexpr const char* kVisitorCookie3 = "buvid3";
+inline constexpr const char* kVisitorCookie4 = "buvid4";
+inline constexpr const char* kVisitorSince = "b_nut";  // set by the home page beside buvid3
+// The domain of the visitor cookies: every host of the service, never a picture host.
+inline constexpr const char* kCookieDomain = "bilibili.com";
 
 // The JSON replies of the API endpoints.
 inline constexpr const char* kCode = "code";            // 0 for success
@@ -60,19 +67,20 @@ inline constexpr std::array<int, 4> kRiskControlCodes{-352, -412, -509, -799};
 // The HTTP status of the same refusal.
 inline constexpr int kRiskControlStatus = 412;
 
-// A post's page: its data is the JSON object that follows kStateMarker and
-// ends with the "}" before kStateEnd. A risk-control page holds
+// A post's page: its data is the one JSON value that follows kStateMarker
+// (whatever the script goes on with is not read). A risk-control page holds
 // kRiskPageMarker instead.
 inline constexpr const char* kStateMarker = "window.__INITIAL_STATE__=";
-inline constexpr const char* kStateEnd = ";(function";
-inline constexpr const char* kScriptEnd = "</script>";
 inline constexpr const char* kRiskPageMarker = "window._riskdata_";
 
-// Within the state object: the post's modules, each an object with a type and one module.
+// Within the state object: the post's modules, each an object with a type and
+// its module. Since June 2026 every entry may carry the other modules' keys
+// too, with null values: a module is there only where its value is an object.
 inline constexpr const char* kModules = "detail.modules";
 inline constexpr const char* kModuleType = "module_type";
 inline constexpr const char* kBlockedType = "MODULE_TYPE_BLOCKED";
 inline constexpr const char* kBlockedModule = "module_blocked";
+inline constexpr const char* kAuthorModule = "module_author";
 inline constexpr const char* kAuthorName = "module_author.name";
 inline constexpr const char* kAuthorFace = "module_author.face";
 // The album at the top of the post; a picture's "live_url" is a video and never read.
@@ -81,5 +89,18 @@ inline constexpr const char* kTopPictures = "module_top.display.album.pics";
 inline constexpr const char* kParagraphs = "module_content.paragraphs";
 inline constexpr const char* kParagraphPictures = "pic.pics";
 inline constexpr const char* kPictureAddress = "url";
+
+// The second way to one post, for a page that holds neither the state object
+// nor the risk-control marker: the post's data as JSON, its modules one object.
+inline Text detail_address(const Text& opus_id)
+{
+    return "https://api.bilibili.com/x/polymer/web-dynamic/v1/detail?id=" + opus_id + "&features=itemOpusStyle";
+}
+inline constexpr const char* kDetailModules = "data.item.modules";
+// A post of the opus kind keeps its pictures here, under kPictureAddress ...
+inline constexpr const char* kDetailOpusPictures = "module_dynamic.major.opus.pics";
+// ... and one of the older drawing kind here, each under kDrawPictureAddress.
+inline constexpr const char* kDetailDrawPictures = "module_dynamic.major.draw.items";
+inline constexpr const char* kDrawPictureAddress = "src";
 
 } // namespace fernwick::picture_post_service

@@ -13,9 +13,17 @@ namespace service = picture_post_service;
 namespace replies = picture_post_replies;
 using Outcome = MannerlyRequests::Outcome;
 
+using PostRead = replies::PostPage::Read;
+
 PicturePostsEnd end_of(Outcome outcome)
 {
     return outcome == Outcome::refused ? PicturePostsEnd::refused : PicturePostsEnd::stopped;
+}
+
+// The walk goes no further after a refusal or a stop.
+bool ends_walk(Outcome outcome)
+{
+    return outcome == Outcome::refused || outcome == Outcome::stopped;
 }
 
 // One walk over the listing; `name_wanted` holds until the name is found.
@@ -24,61 +32,89 @@ public:
     PostWalk(const Text& uploader_id, UploaderNameWanted name_wanted, const PicturePostsManners& manners,
              SearchStop& stop, PicturePostsFindings& findings)
         : uploader_id_(uploader_id), name_wanted_(name_wanted == UploaderNameWanted::yes),
-          requests_(uploader_id, manners, stop), findings_(findings)
+          requests_(uploader_id, manners, stop, findings), findings_(findings)
     {
     }
 
-    PicturePostsEnd run()
+    PicturePostsReport run()
     {
         Text address = service::listing_address(uploader_id_);
         std::set<Text> offsets_used;
         for (bool first_page = true;; first_page = false) {
             replies::Reply reply;
-            if (const Outcome outcome = requests_.ask(address, replies::is_refused_by_api, reply);
-                outcome != Outcome::answered)
-                return end_of(outcome);
-            const replies::ListingPage page = replies::read_listing_page(reply.body);
+            const Outcome outcome = requests_.ask(address, replies::is_refused_by_api, reply);
+            if (ends_walk(outcome))
+                return ended(end_of(outcome));
+            const replies::ListingPage page =
+                outcome == Outcome::answered ? replies::read_listing_page(reply.body) : replies::ListingPage{};
             if (!page.answered)
-                return PicturePostsEnd::finished;
+                return ended(PicturePostsEnd::listing_failed);
             if (page.opus_ids.empty())
-                return first_page && name_wanted_ ? read_card() : PicturePostsEnd::finished;
+                return ended(first_page && name_wanted_ ? read_card() : PicturePostsEnd::finished);
             // A page that ends where an earlier one did is that page again:
             // the listing goes round in a circle.
             const Text& next_offset = page.opus_ids.at(page.opus_ids.count());
             if (!offsets_used.insert(next_offset).second)
-                return PicturePostsEnd::finished;
+                return ended(PicturePostsEnd::finished);
             for (const Text& opus_id : page.opus_ids) {
-                if (const Outcome outcome = read_post(opus_id); outcome != Outcome::answered)
-                    return end_of(outcome);
+                if (const Outcome post = read_post(opus_id); ends_walk(post))
+                    return ended(end_of(post));
+                findings_.posts_read(report_.read(), report_.listed);
             }
             if (!page.has_more)
-                return PicturePostsEnd::finished;
+                return ended(PicturePostsEnd::finished);
             address = service::listing_address(uploader_id_, next_offset);
         }
     }
 
 private:
+    PicturePostsReport ended(PicturePostsEnd end)
+    {
+        report_.end = end;
+        return report_;
+    }
+
+    // Reads one post by its page, or by its second way when the page holds
+    // no post data, and counts it.
     Outcome read_post(const Text& opus_id)
     {
         replies::Reply reply;
-        const Outcome outcome = requests_.ask(service::post_page_address(opus_id), replies::is_refused_page, reply);
-        if (outcome != Outcome::answered)
+        Outcome outcome = requests_.ask_page(service::post_page_address(opus_id), reply);
+        if (ends_walk(outcome))
             return outcome;
-        const replies::PostPage post = replies::read_post_page(reply.body);
+        replies::PostPage post =
+            outcome == Outcome::answered ? replies::read_post_page(reply.body) : replies::PostPage{};
+        if (outcome == Outcome::answered && post.read == PostRead::unreadable) {
+            outcome = requests_.ask(service::detail_address(opus_id), replies::is_refused_by_api, reply);
+            if (ends_walk(outcome))
+                return outcome;
+            if (outcome == Outcome::answered)
+                post = replies::read_post_detail(reply.body);
+        }
+        ++report_.listed;
+        if (post.read == PostRead::unreadable)
+            ++report_.failed;
+        else if (post.read == PostRead::blocked)
+            ++report_.blocked;
+        take(post);
+        return Outcome::answered;
+    }
+
+    void take(const replies::PostPage& post)
+    {
         if (name_wanted_ && !post.author_name.empty()) {
             name_wanted_ = false;
             findings_.uploader(post.author_name, post.author_face);
         }
         for (const Text& address : post.pictures)
             findings_.picture(address);
-        return Outcome::answered;
     }
 
     PicturePostsEnd read_card()
     {
         replies::Reply reply;
-        if (const Outcome outcome = requests_.ask(service::card_address(uploader_id_), replies::is_refused_by_api, reply);
-            outcome != Outcome::answered)
+        const Outcome outcome = requests_.ask(service::card_address(uploader_id_), replies::is_refused_by_api, reply);
+        if (ends_walk(outcome))
             return end_of(outcome);
         const replies::Card card = replies::read_card(reply.body);
         if (!card.name.empty())
@@ -90,6 +126,7 @@ private:
     bool name_wanted_;
     MannerlyRequests requests_;
     PicturePostsFindings& findings_;
+    PicturePostsReport report_;
 };
 
 } // namespace
@@ -111,11 +148,16 @@ bool SearchStop::requested() const
 
 bool SearchStop::wait(int milliseconds)
 {
-    std::unique_lock lock(mutex_);
-    return !requested_condition_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return requested_; });
+    return wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
 }
 
-PicturePostsEnd find_pictures_in_posts(const Text& uploader_id, UploaderNameWanted name_wanted,
+bool SearchStop::wait_until(std::chrono::steady_clock::time_point end)
+{
+    std::unique_lock lock(mutex_);
+    return !requested_condition_.wait_until(lock, end, [this] { return requested_; });
+}
+
+PicturePostsReport find_pictures_in_posts(const Text& uploader_id, UploaderNameWanted name_wanted,
                                        const PicturePostsManners& manners, SearchStop& stop,
                                        PicturePostsFindings& findings)
 {

@@ -1,5 +1,7 @@
 #include "picture_posts_fake.h"
 
+#include <string_view>
+
 namespace fernwick::app_testing {
 namespace {
 
@@ -25,6 +27,18 @@ std::string pictures_json(const std::vector<std::string>& addresses)
     return "[" + pictures + "]";
 }
 
+// A post's pictures in order: the album at the top, then each paragraph's.
+std::vector<std::string> all_pictures(const FakePost& post)
+{
+    std::vector<std::string> pictures = post.top_pictures;
+    for (const std::vector<std::string>& paragraph : post.paragraphs)
+        pictures.insert(pictures.end(), paragraph.begin(), paragraph.end());
+    return pictures;
+}
+
+// The keys of the modules a page's entry may carry.
+constexpr const char* kModuleKeys[] = {"module_top", "module_author", "module_content", "module_blocked"};
+
 std::string html_page(const std::string& script)
 {
     return http_response("HTTP/1.1 200 OK", {"Content-Type: text/html; charset=utf-8"},
@@ -33,6 +47,57 @@ std::string html_page(const std::string& script)
 }
 
 } // namespace
+
+PicturePostsFake::PicturePostsFake(FakeService& service) : service_(service)
+{
+    service_.api().respond(kHomePath, home_page_with_cookies());
+}
+
+testing_support::ScriptedResponse PicturePostsFake::home_page_with_cookies()
+{
+    const std::string attributes = "; path=/; expires=Thu, 14 Jan 2027 06:38:43 GMT; domain=.bilibili.com";
+    return {http_response("HTTP/1.1 200 OK",
+                          {"Content-Type: text/html; charset=utf-8",
+                           std::string("Set-Cookie: ") + kVisitorCookie + attributes,
+                           std::string("Set-Cookie: ") + kVisitorSinceCookie + attributes},
+                          "<!DOCTYPE html><html><body>home</body></html>")};
+}
+
+void PicturePostsFake::give_visitor_ids_by_api_only()
+{
+    service_.api().respond(kHomePath, {http_response("HTTP/1.1 200 OK", {"Content-Type: text/html"}, "<html></html>")});
+    service_.api().respond(kVisitorIdPath,
+                           {http_response("HTTP/1.1 200 OK", {"Content-Type: application/json; charset=utf-8"},
+                                          R"({"code":0,"data":{"b_3":"A1B2C3D4-0000-1111-2222-333344445555infoc",)"
+                                          R"("b_4":"B4B4B4B4-0000-1111-2222-333344445555-024-web"},"message":"ok"})")});
+}
+
+void PicturePostsFake::refuse_pages_without_visitor_cookie()
+{
+    service_.api().refuse_without_cookie("/opus/", "buvid3",
+                                         {http_response("HTTP/1.1 412 Precondition Failed", {}, "")});
+}
+
+void PicturePostsFake::set_detail(const FakePost& post, MajorType type, const std::string& author_name)
+{
+    std::string pictures;
+    for (const std::string& address : all_pictures(post)) {
+        pictures += (pictures.empty() ? "" : ",") + std::string(type == MajorType::opus ? R"({"url":")" : R"({"src":")")
+            + address + R"(","width":1080,"height":1440,"size":256.5})";
+    }
+    const std::string major = type == MajorType::opus
+        ? R"({"type":"MAJOR_TYPE_OPUS","opus":{"pics":[)" + pictures + R"(],"summary":{"text":"words"}}})"
+        : R"({"type":"MAJOR_TYPE_DRAW","draw":{"id":7,"items":[)" + pictures + "]}}";
+    set_detail(post.opus_id,
+               {FakeService::reply(R"({"item":{"id_str":")" + post.opus_id + R"(","modules":{"module_author":{"name":")"
+                                   + author_name + R"(","face":")" + avatar_url()
+                                   + R"(","mid":12345},"module_dynamic":{"major":)" + major + "}}}}")});
+}
+
+void PicturePostsFake::set_detail(const std::string& opus_id, testing_support::ScriptedResponse response)
+{
+    service_.api().respond(detail_target(opus_id), std::move(response));
+}
 
 void PicturePostsFake::set_posts(const std::string& uploader_id, const std::vector<std::vector<FakePost>>& pages,
                                  const std::string& author_name)
@@ -79,29 +144,40 @@ std::string PicturePostsFake::listing_reply(const std::vector<FakePost>& posts, 
                               + offset + R"(","items":[)" + items + "]}");
 }
 
+std::string PicturePostsFake::modules_json(const FakePost& post, const std::string& author_name) const
+{
+    const auto entry = [this](const char* type, const char* key, const std::string& module) {
+        std::string json = std::string(R"({"module_type":")") + type + R"(",")" + key + "\":" + module;
+        if (shape_ == PostShape::every_module_key) {
+            for (const char* other : kModuleKeys) {
+                if (std::string_view(other) != key)
+                    json += std::string(",\"") + other + "\":null";
+            }
+        }
+        return json + "}";
+    };
+    if (post.blocked)
+        return entry("MODULE_TYPE_BLOCKED", "module_blocked", R"({"hint_message":"hidden"})");
+    std::string modules;
+    if (!post.top_pictures.empty())
+        modules += entry("MODULE_TYPE_TOP", "module_top", R"({"display":{"album":{"pics":)" + pictures_json(post.top_pictures) + "}}}") + ",";
+    modules += entry("MODULE_TYPE_AUTHOR", "module_author",
+                     R"({"name":")" + author_name + R"(","face":")" + escaped_slashes(avatar_url()) + R"(","mid":12345})")
+        + ",";
+    std::string paragraphs;
+    for (const std::vector<std::string>& pictures : post.paragraphs) {
+        paragraphs += paragraphs.empty() ? "" : ",";
+        paragraphs += pictures.empty()
+            ? std::string(R"({"para_type":1,"text":{"nodes":[{"word":{"words":"text"}}]}})")
+            : R"({"para_type":2,"pic":{"pics":)" + pictures_json(pictures) + "}}";
+    }
+    return modules + entry("MODULE_TYPE_CONTENT", "module_content", R"({"paragraphs":[)" + paragraphs + "]}");
+}
+
 std::string PicturePostsFake::post_page(const FakePost& post, const std::string& author_name) const
 {
-    std::string modules;
-    if (post.blocked) {
-        modules = R"({"module_type":"MODULE_TYPE_BLOCKED","module_blocked":{"hint_message":"hidden"}})";
-    } else {
-        if (!post.top_pictures.empty()) {
-            modules += R"({"module_type":"MODULE_TYPE_TOP","module_top":{"display":{"album":{"pics":)"
-                + pictures_json(post.top_pictures) + "}}}},";
-        }
-        modules += R"({"module_type":"MODULE_TYPE_AUTHOR","module_author":{"name":")" + author_name
-            + R"(","face":")" + escaped_slashes(avatar_url()) + R"(","mid":12345}},)";
-        std::string paragraphs;
-        for (const std::vector<std::string>& pictures : post.paragraphs) {
-            paragraphs += paragraphs.empty() ? "" : ",";
-            paragraphs += pictures.empty()
-                ? std::string(R"({"para_type":1,"text":{"nodes":[{"word":{"words":"text"}}]}})")
-                : R"({"para_type":2,"pic":{"pics":)" + pictures_json(pictures) + "}}";
-        }
-        modules += R"({"module_type":"MODULE_TYPE_CONTENT","module_content":{"paragraphs":[)" + paragraphs + "]}}";
-    }
     return html_page(R"(window.__INITIAL_STATE__={"detail":{"id_str":")" + post.opus_id + R"(","modules":[)"
-                     + modules
+                     + modules_json(post, author_name)
                      + R"(]}};(function(){var s;(s=document.currentScript||document.scripts[document.scripts.)"
                        R"(length-1]).parentNode.removeChild(s);}());)");
 }
@@ -121,7 +197,18 @@ std::vector<std::string> PicturePostsFake::source_targets() const
 {
     std::vector<std::string> targets;
     for (const auto& request : service_.api().requests()) {
-        if (request.path() != kProfilePath && request.path() != kAlbumPath)
+        if (request.path() != kProfilePath && request.path() != kAlbumPath && request.path() != kHomePath
+            && request.path() != kVisitorIdPath)
+            targets.push_back(request.target());
+    }
+    return targets;
+}
+
+std::vector<std::string> PicturePostsFake::visitor_cookie_targets() const
+{
+    std::vector<std::string> targets;
+    for (const auto& request : service_.api().requests()) {
+        if (request.path() == kHomePath || request.path() == kVisitorIdPath)
             targets.push_back(request.target());
     }
     return targets;
@@ -135,6 +222,11 @@ std::string PicturePostsFake::listing_target(const std::string& uploader_id, con
 std::string PicturePostsFake::post_target(const std::string& opus_id)
 {
     return "/opus/" + opus_id;
+}
+
+std::string PicturePostsFake::detail_target(const std::string& opus_id)
+{
+    return std::string(kDetailPath) + "?id=" + opus_id + "&features=itemOpusStyle";
 }
 
 } // namespace fernwick::app_testing

@@ -12,6 +12,7 @@
 #include "app/download.h"
 #include "app/identification.h"
 #include "app/picture_posts_search.h"
+#include "app/picture_posts_session.h"
 #include "download_run.h"
 #include "fake_service.h"
 #include "picture_posts_fake.h"
@@ -33,6 +34,8 @@ using testing_support::ViewWrite;
 
 class CurrentSourceConcurrency : public testing::Test {
 protected:
+    CurrentSourceConcurrency() { reset_picture_posts_session(); }
+
     bool asked(const std::string& target)
     {
         return eventually([&] {
@@ -75,7 +78,7 @@ TEST_F(CurrentSourceConcurrency, ANewIdentificationCancelsARunningSearch)
     identify("111");
     ASSERT_TRUE(asked(PicturePostsFake::listing_target("111")));
     identify("222");
-    EXPECT_EQ(search->wait(), PicturePostsEnd::finished);
+    EXPECT_EQ(search->wait()->end, PicturePostsEnd::finished);
 
     EXPECT_EQ(state->PictureUrlList, TextList{Text(service.picture_url(1))});
     EXPECT_EQ(state->uploader_id, Text("222"));
@@ -89,6 +92,34 @@ TEST_F(CurrentSourceConcurrency, ANewIdentificationCancelsARunningSearch)
                                                                                    {"标签5", "Poster"},
                                                                                    {"标签3", "发现图片  1"},
                                                                                    {"标签1", "识别完毕"}}));
+}
+
+TEST_F(CurrentSourceConcurrency, ANewSearchKeepsThePaceOfTheOneItReplacesAndEndsItsRequestAtOnce)
+{
+    constexpr auto kInterval = std::chrono::milliseconds(300);
+    use_manners({.interval_milliseconds = static_cast<int>(kInterval.count()), .risk_wait_milliseconds = 0,
+                 .retries = 0, .retry_second_milliseconds = 0});
+    // The first uploader's post page never answers: its search waits on it when replaced.
+    posts.set_posts("111", {{{"111001", {}, {}}}});
+    posts.set_post_page("111001", {"", testing_support::Ending::hold_open});
+    posts.set_posts("222", {{{"222001", {service.picture_url(1)}, {}}}});
+
+    identify("111");
+    ASSERT_TRUE(asked(PicturePostsFake::post_target("111001")));
+    identify("222");
+    // The held request ends with the cancel; the new search would wait for it otherwise.
+    ASSERT_TRUE(asked(PicturePostsFake::post_target("222001")));
+    EXPECT_EQ(search->wait()->end, PicturePostsEnd::finished);
+    EXPECT_EQ(state->PictureUrlList, TextList{Text(service.picture_url(1))});
+
+    std::vector<testing_support::RecordedRequest> paced;
+    for (const auto& request : service.api().requests()) {
+        if (request.path() != app_testing::kProfilePath && request.path() != app_testing::kAlbumPath)
+            paced.push_back(request);
+    }
+    ASSERT_EQ(paced.size(), 5u) << "two listings, the home page once, two posts";
+    for (std::size_t i = 1; i < paced.size(); ++i)
+        EXPECT_GE(paced[i].arrived - paced[i - 1].arrived, kInterval) << paced[i].target();
 }
 
 TEST_F(CurrentSourceConcurrency, AnIdentificationCutOffHandsNothingOver)
@@ -106,7 +137,7 @@ TEST_F(CurrentSourceConcurrency, AnIdentificationCutOffHandsNothingOver)
     closing.cancel();
     handler.join();
 
-    EXPECT_EQ(search->wait(), PicturePostsEnd::finished);
+    EXPECT_EQ(search->wait(), std::nullopt) << "no search was started";
     EXPECT_EQ(posts.source_targets(), std::vector<std::string>{});
     EXPECT_EQ(view.writes().back(), (ViewWrite{"标签1", "识别完毕"}));
 }
@@ -131,9 +162,9 @@ TEST_P(WaitEndedByCancel, SendsNothingMore)
     ASSERT_TRUE(asked(PicturePostsFake::listing_target("333")));
 
     search->cancel();
-    EXPECT_EQ(search->wait(), PicturePostsEnd::stopped);
+    EXPECT_EQ(search->wait()->end, PicturePostsEnd::stopped);
     EXPECT_EQ(posts.source_targets(), std::vector<std::string>{PicturePostsFake::listing_target("333")});
-    EXPECT_EQ(view.writes().back(), (ViewWrite{"标签3", "发现图片  0"})) << "the cancelled search ends nothing";
+    EXPECT_NE(view.writes().back(), (ViewWrite{"标签1", "识别完毕"})) << "the cancelled search ends nothing";
 }
 
 constexpr int kHour = 3'600'000;

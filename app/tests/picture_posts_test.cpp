@@ -6,67 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include "app/identification.h"
-#include "fake_service.h"
-#include "picture_posts_fake.h"
+#include "current_source_fixture.h"
 #include "platform/text_rules.h"
-#include "recording_view.h"
 #include "test_support/printing.h"
 #include "test_support/utf8.h"
 
 namespace fernwick {
 namespace {
 
+using app_testing::CurrentSourceTest;
 using app_testing::FakePost;
 using app_testing::FakeService;
+using app_testing::joined;
+using app_testing::kUploader;
 using app_testing::PicturePostsFake;
 using testing_support::http_response;
-using testing_support::RecordingView;
 using testing_support::ScriptedResponse;
 using testing_support::kNothingFoundWrites;
 using testing_support::ViewWrite;
-
-constexpr const char* kUploader = "12345";
-
-class CurrentSourceTest : public testing::Test {
-protected:
-    PicturePostsEnd identify(PictureSource source = PictureSource::automatic)
-    {
-        identify_uploader(*state, view, source, search);
-        return search.wait();
-    }
-
-    std::string picture(int number) const { return service.picture_url(number); }
-
-    TextList pictures(std::initializer_list<int> numbers) const
-    {
-        TextList list;
-        for (int number : numbers)
-            list.append(Text(picture(number)));
-        return list;
-    }
-
-    std::vector<std::string> listing_and_posts(const std::vector<std::string>& opus_ids, const std::string& offset = {})
-    {
-        std::vector<std::string> targets{PicturePostsFake::listing_target(kUploader, offset)};
-        for (const std::string& id : opus_ids)
-            targets.push_back(PicturePostsFake::post_target(id));
-        return targets;
-    }
-
-    FakeService service;
-    PicturePostsFake posts{service};
-    std::unique_ptr<AppState> state = app_state_init();
-    RecordingView view{Text("https://space.bilibili.com/") + kUploader};
-    PicturePostsSearch search{*state, view, {.interval_milliseconds = 0, .risk_wait_milliseconds = 0}};
-};
-
-template <class T>
-std::vector<T> joined(std::vector<T> first, const std::vector<T>& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 TEST_F(CurrentSourceTest, TakesEveryPostsPicturesPageAfterPageInOrder)
 {
@@ -126,7 +83,8 @@ TEST_F(CurrentSourceTest, ChosenAloneItSkipsTheAlbumEndpoints)
 {
     posts.set_posts(kUploader, {{{"101", {picture(1)}, {}}}});
     identify(PictureSource::current);
-    EXPECT_EQ(service.api().requests().size(), 2u);
+    EXPECT_EQ(posts.source_targets(), listing_and_posts({"101"}));
+    EXPECT_EQ(service.api().requests().size(), 3u) << "the listing, the home page for cookies, the post";
     EXPECT_EQ(state->PictureUrlList, pictures({1}));
 }
 
@@ -194,6 +152,9 @@ struct RefusalCase {
     enum Where { second_listing_page, second_post, card } where;
     std::string reply;
     std::vector<int> kept; // the pictures found before the second refusal
+    // A post page's HTTP 412 first gets fresh visitor cookies and is asked
+    // again: it takes one refusal more to reach the risk wait.
+    bool refreshes_cookies = false;
     friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -205,6 +166,8 @@ protected:
     void refuse(int times)
     {
         const RefusalCase& c = GetParam();
+        if (c.refreshes_cookies && times > 1)
+            ++times;
         if (c.where == RefusalCase::card) {
             posts.set_listing_page(kUploader, "", {PicturePostsFake::listing_reply({}, false)});
             std::vector<ScriptedResponse> turns(static_cast<std::size_t>(times), ScriptedResponse{c.reply});
@@ -261,15 +224,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, RiskControl, testing::Values(
     RefusalCase{"code_799", RefusalCase::second_listing_page, PicturePostsFake::code_reply(-799), {1, 2}},
     RefusalCase{"listing_http_412", RefusalCase::second_listing_page, kHttp412, {1, 2}},
     RefusalCase{"risk_page", RefusalCase::second_post, PicturePostsFake::risk_control_page(), {1}},
-    RefusalCase{"post_http_412", RefusalCase::second_post, kHttp412, {1}},
+    RefusalCase{"post_http_412", RefusalCase::second_post, kHttp412, {1}, true},
     RefusalCase{"card_code_412", RefusalCase::card, PicturePostsFake::code_reply(-412), {}}),
     testing_support::NamedCase());
 
-// A listing page that fails ends the walk at once: nothing more is asked,
-// what the pages before it gave stays.
+// A listing page that fails ends the walk: after its tries nothing more is
+// asked, what the pages before it gave stays, and the walk says it failed.
+// A failure on the way (no reply, 503) is tried three times; a reply that
+// answers (an error page, an error code, 404) once.
 struct FailedListingCase {
     const char* name;
     ScriptedResponse reply;
+    std::size_t tries;
     friend void PrintTo(const FailedListingCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -279,19 +245,22 @@ TEST_P(FailedListing, EndsTheWalkAtOnce)
 {
     posts.set_posts(kUploader, {{{"101", {picture(1)}, {}}}, {{"102", {picture(2)}, {}}}});
     posts.set_listing_page(kUploader, "101", GetParam().reply);
-    EXPECT_EQ(identify(), PicturePostsEnd::finished);
+    EXPECT_EQ(identify(), PicturePostsEnd::listing_failed);
     EXPECT_EQ(state->PictureUrlList, pictures({1}));
-    EXPECT_EQ(posts.source_targets(), joined(listing_and_posts({"101"}), {PicturePostsFake::listing_target(kUploader, "101")}));
+    const std::vector<std::string> tries(GetParam().tries, PicturePostsFake::listing_target(kUploader, "101"));
+    EXPECT_EQ(posts.source_targets(), joined(listing_and_posts({"101"}), tries));
+    EXPECT_TRUE(report.incomplete());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedListing, testing::Values(
-    FailedListingCase{"no_reply", {"", testing_support::Ending::reset}},
-    FailedListingCase{"not_json", {http_response("HTTP/1.1 200 OK", {}, "<html>busy</html>")}},
-    FailedListingCase{"error_code", {PicturePostsFake::code_reply(-400)}},
-    FailedListingCase{"not_found", {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"}}),
+    FailedListingCase{"no_reply", {"", testing_support::Ending::reset}, 3},
+    FailedListingCase{"unavailable", {http_response("HTTP/1.1 503 Service Unavailable", {}, "")}, 3},
+    FailedListingCase{"not_json", {http_response("HTTP/1.1 200 OK", {}, "<html>busy</html>")}, 1},
+    FailedListingCase{"error_code", {PicturePostsFake::code_reply(-400)}, 1},
+    FailedListingCase{"not_found", {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"}, 1}),
     testing_support::NamedCase());
 
-TEST_F(CurrentSourceTest, PagesWithoutAWholeStateAddNothingAndTheWalkGoesOn)
+TEST_F(CurrentSourceTest, PagesWithoutAWholeStateCountAsFailedAndTheWalkGoesOn)
 {
     const FakePost cut{"102", {picture(2), picture(3)}, {{picture(4)}, {picture(5)}}};
     const std::string whole = posts.post_page(cut, "Poster");
@@ -305,6 +274,9 @@ TEST_F(CurrentSourceTest, PagesWithoutAWholeStateAddNothingAndTheWalkGoesOn)
     posts.set_post_page("104", {"", testing_support::Ending::reset});
     EXPECT_EQ(identify(), PicturePostsEnd::finished);
     EXPECT_EQ(state->PictureUrlList, pictures({6}));
+    // 101 and 102 were asked by their second way too, which has nothing; 104 never answered.
+    EXPECT_EQ(report.listed, 4);
+    EXPECT_EQ(report.failed, 3);
 }
 
 TEST_F(CurrentSourceTest, APostOfFiveHundredPicturesKeepsTheirOrder)
@@ -353,6 +325,7 @@ TEST_F(CurrentSourceTest, TenThousandPostsAreWalkedToTheEnd)
     EXPECT_EQ(identify(), PicturePostsEnd::finished);
     EXPECT_EQ(state->PictureUrlList, pictures({1}));
     EXPECT_EQ(posts.source_targets().size(), 1u + kPosts);
+    EXPECT_EQ(report.failed, kPosts - 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -47,33 +48,72 @@ Text saved_summary(const DownloadTally& tally)
     return summary + "\n";
 }
 
-// What identification found, and how the current source ended when it ran.
+// What identification found, and what the current source met when it ran.
 struct Identified {
     std::unique_ptr<AppState> state;
-    PicturePostsEnd end = PicturePostsEnd::finished;
+    std::optional<PicturePostsReport> posts;
 };
+
+// Where a risk-control wait is told when no progress line shows its
+// countdown: one line on standard error as each wait begins.
+PicturePostsSearch::RiskWaitListener risk_wait_line(bool progress_line_shown)
+{
+    if (progress_line_shown)
+        return {};
+    return [waiting = false](int seconds_left) mutable {
+        if (seconds_left > 0 && !waiting) {
+            print_error(Text("fernwick-cli: the service's risk control refused a request; asking once more in ")
+                        + text::decimal(seconds_left) + " s\n");
+        }
+        waiting = seconds_left > 0;
+    };
+}
 
 // Runs identification for the address as the window would, with the chosen
 // sources, to the end of the current source.
-Identified identify(const AlbumRequest& request, MainWindowView& view)
+Identified identify(const AlbumRequest& request, MainWindowView& view, bool progress_line_shown)
 {
     Identified identified{app_state_init()};
-    PicturePostsSearch search(*identified.state, view, request.sources.manners());
+    PicturePostsSearch search(*identified.state, view, request.sources.manners(),
+                              risk_wait_line(progress_line_shown));
     identify_uploader(*identified.state, view, request.sources.source(), search);
-    identified.end = search.wait();
+    identified.posts = search.wait();
     return identified;
 }
 
-// The exit status once what was found has been used: a refusal by the
-// service's risk control stopped the search early, which standard error says.
+// "read R of P posts", then ", F could not be read" and ", B not visible"
+// when there are such posts.
+Text posts_summary(const PicturePostsReport& posts)
+{
+    Text summary = Text("read ") + text::decimal(posts.read()) + " of " + text::decimal(posts.listed) + " posts";
+    if (posts.failed > 0)
+        summary += ", " + text::decimal(posts.failed) + " could not be read";
+    if (posts.blocked > 0)
+        summary += ", " + text::decimal(posts.blocked) + " not visible";
+    return summary + "\n";
+}
+
+// Tells on standard error what the search of the picture posts met, and
+// gives the exit status once what was found has been used: a post that could
+// not be read, a listing page that failed or a refusal by the service's risk
+// control may have left pictures out.
 int exit_status(const Identified& identified)
 {
-    if (identified.end != PicturePostsEnd::refused)
+    if (!identified.posts)
         return kExitOk;
-    print_error(Text("fernwick-cli: the service's risk control refused the picture posts' requests twice; "
-                     "stopped with ")
-                + text::decimal(identified.state->PictureUrlList.count()) + " pictures found\n");
-    return kExitFailure;
+    const PicturePostsReport& posts = *identified.posts;
+    print_error(posts_summary(posts));
+    if (posts.end == PicturePostsEnd::listing_failed) {
+        print_error("fernwick-cli: a page of the uploader's post listing could not be read; the posts after it were "
+                    "not looked at\n");
+    }
+    if (posts.end == PicturePostsEnd::refused) {
+        print_error(Text("fernwick-cli: the service refuses requests from this network for now (its risk control "
+                         "refused twice); stopped with ")
+                    + text::decimal(identified.state->PictureUrlList.count())
+                    + " pictures found. Trying again later, or from another network, is what helps\n");
+    }
+    return posts.incomplete() || posts.end == PicturePostsEnd::refused ? kExitFailure : kExitOk;
 }
 
 int run_list(const AlbumRequest& request)
@@ -81,7 +121,7 @@ int run_list(const AlbumRequest& request)
     request.diagnostics.apply();
     SilentView silent(request.address, {});
     SearchProgressLine view(silent);
-    Identified identified = identify(request, view);
+    Identified identified = identify(request, view, view.shows_line());
     for (const Text& address : identified.state->PictureUrlList)
         print(address + "\n");
     const int status = exit_status(identified);
@@ -93,11 +133,15 @@ int run_download(const AlbumRequest& request)
 {
     request.diagnostics.apply();
     std::unique_ptr<CommandLineView> view;
-    if (request.display == Display::trace)
+    bool progress_line_shown = false;
+    if (request.display == Display::trace) {
         view = std::make_unique<TraceView>(request.address, request.folder);
-    else
-        view = std::make_unique<ProgressView>(request.address, request.folder);
-    Identified identified = identify(request, *view);
+    } else {
+        auto progress = std::make_unique<ProgressView>(request.address, request.folder);
+        progress_line_shown = progress->shows_line();
+        view = std::move(progress);
+    }
+    Identified identified = identify(request, *view, progress_line_shown);
     DownloadWorkers workers;
     start_download(*identified.state, *view, workers, request.settings);
     const DownloadTally tally = workers.wait_all();

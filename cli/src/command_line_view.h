@@ -60,6 +60,9 @@ public:
     ProgressView(Text address, std::filesystem::path folder);
     ~ProgressView() override;
 
+    // Whether the progress line stands on standard output, a terminal.
+    [[nodiscard]] bool shows_line() const { return line_ != nullptr; }
+
 protected:
     void report(Control control, const Text& value) override;
 

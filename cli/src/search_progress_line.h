@@ -17,6 +17,9 @@ class SearchProgressLine final : public MainWindowView {
 public:
     explicit SearchProgressLine(MainWindowView& view);
 
+    // Whether the progress line stands on standard error, a terminal.
+    [[nodiscard]] bool shows_line() const { return line_ != nullptr; }
+
     void set_caption(Control label, const Text& caption) override;
     void set_picture(Control picture_box, const ByteBuffer& image) override { view_.set_picture(picture_box, image); }
     void set_position(Control progress_bar, int position) override { view_.set_position(progress_bar, position); }

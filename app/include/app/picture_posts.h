@@ -19,6 +19,12 @@ struct PicturePostsManners {
     int interval_milliseconds = 3000;
     // How long it waits after a risk-control refusal before asking once more.
     int risk_wait_milliseconds = 300'000;
+    // Further tries of a page whose request could not connect, was reset,
+    // stalled or answered 408, 429 or 5xx, after 1 and then 2 seconds (or
+    // the Retry-After asked for), and never sooner than the interval allows.
+    int retries = 2;
+    // How long one second of those waits lasts (tests shorten it).
+    int retry_second_milliseconds = 1000;
 };
 
 // Asks a running search to stop, from any thread; the search's waits end at
@@ -29,6 +35,7 @@ public:
     [[nodiscard]] bool requested() const;
     // Waits `milliseconds`; false, at once, when a stop is or becomes requested.
     [[nodiscard]] bool wait(int milliseconds);
+    [[nodiscard]] bool wait_until(std::chrono::steady_clock::time_point end);
 
 private:
     mutable std::mutex mutex_;
@@ -45,22 +52,42 @@ public:
     virtual void uploader(const Text& name, const Text& avatar_address) = 0;
     // One picture address (http or https), in post order.
     virtual void picture(const Text& address) = 0;
+    // The posts read so far of those listed so far; called after each post.
+    virtual void posts_read(int /*read*/, int /*listed*/) {}
+    // The time left of a wait for the service's risk control to lift its
+    // block, every second of it, and 0 when the wait ends.
+    virtual void risk_wait(int /*seconds_left*/) {}
 };
 
 // How a walk ended.
 enum class PicturePostsEnd {
-    finished,  // every post of the listing was read, or the listing failed
-    refused,   // the service's risk control refused a request twice
-    stopped,   // its stop was requested
+    finished,        // every page of the listing was read
+    listing_failed,  // a listing page could not be read, even when asked again
+    refused,         // the service's risk control refused a request twice
+    stopped,         // its stop was requested
+};
+
+// What a walk met: the posts the listing named, and of those the ones that
+// could not be read (even when asked again, and by their second way) and
+// the ones the service does not show.
+struct PicturePostsReport {
+    PicturePostsEnd end = PicturePostsEnd::finished;
+    int listed = 0;
+    int failed = 0;
+    int blocked = 0;
+
+    [[nodiscard]] int read() const { return listed - failed; }
+    // Something the uploader published may be missing from what was found.
+    [[nodiscard]] bool incomplete() const { return failed > 0 || end == PicturePostsEnd::listing_failed; }
 };
 
 // Whether the source looks for the uploader's name and avatar as well.
 enum class UploaderNameWanted { no, yes };
 
 // Walks the uploader's picture posts and hands their pictures to `findings`;
-// returns how the walk ended. What was found before a refusal or a stop has
-// been handed on already.
-[[nodiscard]] PicturePostsEnd find_pictures_in_posts(const Text& uploader_id, UploaderNameWanted name_wanted,
+// reports how the walk ended and what it met. What was found before a
+// refusal or a stop has been handed on already.
+[[nodiscard]] PicturePostsReport find_pictures_in_posts(const Text& uploader_id, UploaderNameWanted name_wanted,
                                                      const PicturePostsManners& manners, SearchStop& stop,
                                                      PicturePostsFindings& findings);
 

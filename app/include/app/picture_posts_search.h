@@ -5,7 +5,9 @@
 // land in the picture list and the main window as discovery's do.
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -13,33 +15,40 @@
 #include "app/identification.h"
 #include "app/main_window_view.h"
 #include "app/picture_posts.h"
+#include "platform/inet.h"
 
 namespace fernwick {
 
 class PicturePostsSearch final : public CurrentSource {
 public:
+    // Hears the time left of a risk-control wait, every second of it, and 0
+    // when it ends; called on the search's thread.
+    using RiskWaitListener = std::function<void(int seconds_left)>;
+
     // The state and the view must outlive the search.
-    PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners);
-    // Cancels every search and waits for their threads; a request still in
-    // flight is aborted.
+    PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners,
+                       RiskWaitListener risk_wait_listener = {});
+    // Cancels every search and waits for their threads.
     ~PicturePostsSearch() override;
     PicturePostsSearch(const PicturePostsSearch&) = delete;
     PicturePostsSearch& operator=(const PicturePostsSearch&) = delete;
 
+    // Stops every search: their waits end and a request in flight is ended at once.
     void cancel() override;
     // Starts the search and returns at once.
     void take_over(const Text& uploader_id, const Text& profile_name) override;
 
-    // Waits for every search to end by itself, cancelled ones included; how
-    // the last one started ended ("finished" when none was).
-    PicturePostsEnd wait();
+    // Waits for every search to end by itself, cancelled ones included; what
+    // the last one started met, nothing when none was started.
+    std::optional<PicturePostsReport> wait();
 
 private:
     // What a search's thread shares with its owner.
     struct Shared {
         SearchStop stop;
+        platform::TransferCancellation transfers;  // ends the search's request in flight
         std::atomic<bool> finished{false};
-        PicturePostsEnd end = PicturePostsEnd::finished; // written before `finished`
+        PicturePostsReport report;  // written before `finished`
     };
     struct Search {
         std::thread thread;
@@ -50,6 +59,7 @@ private:
     AppState& state_;
     MainWindowView& view_;
     PicturePostsManners manners_;
+    RiskWaitListener risk_wait_listener_;
     // The search started last at the end; cancelled ones before it until their threads end.
     std::vector<Search> searches_;
     std::shared_ptr<const Shared> latest_;

@@ -39,19 +39,52 @@ struct TestHttpServer::Script {
     mutable std::mutex mutex;
     std::condition_variable request_arrived;
     std::map<std::string, std::vector<ScriptedResponse>> responses; // never an empty list
+    struct CookieGate {
+        std::string path_prefix;
+        std::string cookie_name;
+        ScriptedResponse refusal;
+    };
+    std::vector<CookieGate> cookie_gates;
     std::vector<RecordedRequest> requests;
     int in_flight = 0;
     int most_in_flight = 0;
 
+    // The refusal of the first gate the request does not pass.
+    const ScriptedResponse* refusal_for(const RecordedRequest& request) const
+    {
+        for (const CookieGate& gate : cookie_gates) {
+            if (request.path().rfind(gate.path_prefix, 0) == 0 && !carries_cookie(request, gate.cookie_name))
+                return &gate.refusal;
+        }
+        return nullptr;
+    }
+
+    static bool carries_cookie(const RecordedRequest& request, const std::string& name)
+    {
+        const std::string cookies = "; " + request.header("Cookie").value_or("");
+        return cookies.find("; " + name + "=") != std::string::npos;
+    }
+
     ScriptedResponse record(RecordedRequest request)
     {
         const std::lock_guard lock(mutex);
-        auto found = responses.find(request.target());
-        if (found == responses.end())
-            found = responses.find(request.path());
+        request.arrived = std::chrono::steady_clock::now();
+        ScriptedResponse response = answer(request);
         requests.push_back(std::move(request));
         most_in_flight = std::max(most_in_flight, ++in_flight);
         request_arrived.notify_all();
+        return response;
+    }
+
+    // The answer to a request: a gate's refusal, else the next response
+    // for its target or its path. The caller holds the mutex.
+    ScriptedResponse answer(const RecordedRequest& request)
+    {
+        if (const ScriptedResponse* refusal = refusal_for(request))
+            return *refusal;
+        auto found = responses.find(request.target());
+        if (found == responses.end())
+            found = responses.find(request.path());
         if (found == responses.end())
             return kNotFound;
         ScriptedResponse response = found->second.front();
@@ -137,6 +170,13 @@ void TestHttpServer::respond_in_turn(const std::string& path, std::vector<Script
         return;
     const std::lock_guard lock(script_->mutex);
     script_->responses[path] = std::move(responses);
+}
+
+void TestHttpServer::refuse_without_cookie(const std::string& path_prefix, const std::string& cookie_name,
+                                           ScriptedResponse refusal)
+{
+    const std::lock_guard lock(script_->mutex);
+    script_->cookie_gates.push_back({path_prefix, cookie_name, std::move(refusal)});
 }
 
 std::vector<RecordedRequest> TestHttpServer::requests() const

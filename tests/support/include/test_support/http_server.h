@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread> // the clock types; <chrono> itself holds literals code page 936 cannot hold
 #include <vector>
 
 namespace fernwick::testing_support {
@@ -19,6 +20,7 @@ struct RecordedRequest {
     std::vector<std::string> header_lines; // in arrival order, each without its CR LF
     std::string body;
     int connection = 0; // which accepted connection carried it, counted from 1
+    std::chrono::steady_clock::time_point arrived; // when the server had read it whole
 
     std::string method() const;
     std::string target() const; // as in the request line: a path, or an absolute address through a proxy
@@ -80,6 +82,11 @@ public:
     // Answers the requests for `path` (as above) with the responses in turn;
     // the last one answers every request after it.
     void respond_in_turn(const std::string& path, std::vector<ScriptedResponse> responses);
+    // Answers every request whose path begins with `path_prefix` and whose
+    // Cookie header carries no cookie named `cookie_name` with `refusal`
+    // instead, as a service that turns away visitors without its cookie.
+    void refuse_without_cookie(const std::string& path_prefix, const std::string& cookie_name,
+                               ScriptedResponse refusal);
     std::vector<RecordedRequest> requests() const;
     // The most requests that were in flight at one moment: received, and
     // their responses not yet begun.

@@ -1,0 +1,26 @@
+#include "picture_posts_session.h"
+
+#include "app/picture_posts_session.h"
+
+namespace fernwick {
+
+PicturePostsSession& PicturePostsSession::process()
+{
+    static PicturePostsSession session;
+    return session;
+}
+
+CookieJar& picture_posts_cookies()
+{
+    return PicturePostsSession::process().cookies;
+}
+
+void reset_picture_posts_session()
+{
+    PicturePostsSession& session = PicturePostsSession::process();
+    session.cookies.clear();
+    session.pace.reset();
+    session.visitor_cookies_asked = false;
+}
+
+} // namespace fernwick
