@@ -73,7 +73,8 @@ PicturePostsSearch::RiskWaitListener risk_wait_line(bool progress_line_shown)
 // sources, to the end of the current source.
 Identified identify(const AlbumRequest& request, MainWindowView& view, bool progress_line_shown)
 {
-    Identified identified{app_state_init()};
+    request.sources.use_cookies();
+    Identified identified{app_state_init(), std::nullopt};
     PicturePostsSearch search(*identified.state, view, request.sources.manners(),
                               risk_wait_line(progress_line_shown));
     identify_uploader(*identified.state, view, request.sources.source(), search);

@@ -1,6 +1,8 @@
 #include "source_options.h"
 
+#include "app/user_cookies.h"
 #include "option_values.h"
+#include "terminal.h"
 
 namespace fernwick::cli {
 namespace {
@@ -35,6 +37,31 @@ void SourceOptions::declare(CLI::App& command)
                        "the picture posts");
     add_seconds_option(command, "--risk-wait", manners_.risk_wait_milliseconds,
                        "Wait SECONDS after a refusal by the service's risk control before asking once more");
+    // The file is read while parsing, so that a bad one is a usage error before any request.
+    command
+        .add_option_function<std::string>(
+            "--load-cookies",
+            [this](const std::string& file) {
+                CookiesFile read = read_cookies_file(file);
+                if (!read.problem.empty())
+                    throw CLI::ValidationError("--load-cookies", read.problem);
+                loaded_cookies_ = std::move(read.cookies);
+            },
+            "Send the cookies of FILE, a Netscape cookies file as browser export extensions write it, with the "
+            "picture posts' requests, each only to the hosts and paths it belongs to (a login reaches posts that "
+            "only an account may see); without it, $XDG_CONFIG_HOME/fernwick/cookies.txt "
+            "(~/.config/fernwick/cookies.txt when that is unset) is read when it exists. The file is never written")
+        ->type_name("FILE");
+}
+
+void SourceOptions::use_cookies() const
+{
+    if (loaded_cookies_) {
+        fernwick::use_cookies(*loaded_cookies_);
+        return;
+    }
+    if (const std::string problem = use_configured_cookies(); !problem.empty())
+        print_error(text_from_argument("fernwick-cli: " + problem + "; its cookies are not used\n"));
 }
 
 } // namespace fernwick::cli

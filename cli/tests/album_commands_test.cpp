@@ -8,10 +8,8 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "fake_service.h"
-#include "picture_posts_fake.h"
-#include "run_cli.h"
-#include "test_support/tls_fixtures.h"
+#include "album_fixture.h"
+#include "test_support/printing.h"
 
 namespace fernwick::cli_testing {
 namespace {
@@ -37,33 +35,6 @@ std::string file_text(const fs::path& file)
     std::ifstream stream(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(stream), {});
 }
-
-class AlbumCommands : public testing::Test {
-protected:
-    AlbumCommands()
-    {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        service.set_profile(utf8(u8"画师"));
-        service.set_album({1, 1});
-    }
-    ~AlbumCommands() override { fs::remove_all(folder); }
-
-    // The diagnostic options that point the service's hosts at the fake one.
-    std::vector<std::string> with_service(std::vector<std::string> arguments) const
-    {
-        std::vector<std::string> all{"--cacert", testing_support::test_ca_file()};
-        for (const std::string& rule : service.connect_to_rules()) {
-            all.push_back("--connect-to");
-            all.push_back(rule);
-        }
-        arguments.insert(arguments.end() - 1, all.begin(), all.end());
-        return arguments;
-    }
-
-    fs::path folder = fs::temp_directory_path() / ("fernwick-cli-album-" + std::to_string(::getpid()));
-    FakeService service;
-};
 
 TEST_F(AlbumCommands, DownloadTracesEveryWriteAndWritesTheFiles)
 {
@@ -251,25 +222,12 @@ TEST_F(AlbumCommands, ListPrintsThePictureAddresses)
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
-// An uploader whose album endpoints find nothing and whose picture posts hold two pictures.
-class CurrentSourceCommands : public AlbumCommands {
-protected:
-    CurrentSourceCommands()
-    {
-        service.set_album({});
-        posts.set_posts("42", {{{"4201", {service.picture_url(1)}, {}}}, {{"4202", {}, {{service.picture_url(2)}}}}});
-        service.set_picture(2, {testing_support::http_response("HTTP/1.1 200 OK", {}, FakeService::picture_bytes(2))});
-    }
-
-    app_testing::PicturePostsFake posts{service};
-};
-
 TEST_F(CurrentSourceCommands, ListRunsThePostsToTheirEnd)
 {
     CliResult result = run_cli(with_service({"list", "--interval", "0", "42"}));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, service.picture_url(1) + "\n" + service.picture_url(2) + "\n");
-    EXPECT_EQ(result.err, "") << "no progress line off a terminal";
+    EXPECT_EQ(result.err, "read 2 of 2 posts\n") << "no progress line off a terminal";
 }
 
 TEST_F(CurrentSourceCommands, ListOnATerminalShowsItsStatusOnStandardErrorAndClearsTheLineAtTheEnd)
@@ -281,8 +239,8 @@ TEST_F(CurrentSourceCommands, ListOnATerminalShowsItsStatusOnStandardErrorAndCle
     // this one ends at once.
     const std::vector<std::string> drawn = drawn_texts(result.err);
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), utf8(u8"正在识别")), drawn.end()) << result.err;
-    // One line, redrawn in place and left empty, so only the addresses stay on the screen.
-    EXPECT_EQ(screen_lines(result.err + "\n"), std::vector<std::string>{""}) << result.err;
+    // One line, redrawn in place and left empty, so only the addresses and the posts read stay on the screen.
+    EXPECT_EQ(screen_lines(result.err + "\n"), (std::vector<std::string>{"read 2 of 2 posts", ""})) << result.err;
 }
 
 TEST_F(CurrentSourceCommands, TheChosenSourceAloneIsAsked)
@@ -293,7 +251,8 @@ TEST_F(CurrentSourceCommands, TheChosenSourceAloneIsAsked)
 
     CliResult current = run_cli(with_service({"list", "--source", "current", "--interval", "0.0", "42"}));
     EXPECT_EQ(current.out, service.picture_url(1) + "\n" + service.picture_url(2) + "\n");
-    EXPECT_EQ(service.api().requests().size(), 2u + 4u) << "the album endpoints asked by the first run alone";
+    EXPECT_EQ(service.api().requests().size(), 2u + 5u)
+        << "the album endpoints asked by the first run alone; the listing twice, the home page, two posts";
 }
 
 TEST_F(CurrentSourceCommands, DownloadTracesTheSearchsWrites)
@@ -327,6 +286,64 @@ TEST_F(CurrentSourceCommands, ARefusalStopsWithTheCountAndFails)
     EXPECT_NE(result.err.find("risk control"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("stopped with 1 pictures found"), std::string::npos) << result.err;
 }
+
+// What the search met, told in one line of standard error, and the exit
+// status: a post that could not be read or a listing page that failed
+// leaves pictures out.
+struct SearchEndCase {
+    const char* name;
+    enum Trouble { none, post_failing_then_passing, post_always_failing, post_not_visible, listing_page_failing } trouble;
+    int status;
+    std::string line;
+    friend void PrintTo(const SearchEndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SearchEnd : public CurrentSourceCommands, public testing::WithParamInterface<SearchEndCase> {
+protected:
+    void make_trouble(SearchEndCase::Trouble trouble)
+    {
+        using app_testing::PicturePostsFake;
+        // Asks to be tried again at once, so that the test waits for no retry.
+        const testing_support::ScriptedResponse unavailable{
+            http_response("HTTP/1.1 503 Service Unavailable", {"Retry-After: 0"}, "")};
+        const app_testing::FakePost second{"4202", {}, {{service.picture_url(2)}}};
+        switch (trouble) {
+        case SearchEndCase::none:
+            return;
+        case SearchEndCase::post_failing_then_passing:
+            service.api().respond_in_turn(PicturePostsFake::post_target("4202"),
+                                          {unavailable, {posts.post_page(second, "Poster")}});
+            return;
+        case SearchEndCase::post_always_failing:
+            posts.set_post_page("4202", unavailable);
+            return;
+        case SearchEndCase::post_not_visible:
+            posts.set_post_page("4202", {posts.post_page({"4202", {}, {}, true}, "Poster")});
+            return;
+        case SearchEndCase::listing_page_failing:
+            posts.set_listing_page("42", "4201", unavailable);
+            return;
+        }
+    }
+};
+
+TEST_P(SearchEnd, IsToldAndSetsTheStatus)
+{
+    const SearchEndCase& c = GetParam();
+    make_trouble(c.trouble);
+    CliResult result = run_cli(with_service({"download", "--interval", "0", "--out", folder.string(), "42"}));
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.line), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("saved "), std::string::npos) << "the download still runs: " << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchEnd, testing::Values(
+    SearchEndCase{"every_post_read", SearchEndCase::none, 0, "read 2 of 2 posts\n"},
+    SearchEndCase{"post_failing_then_passing", SearchEndCase::post_failing_then_passing, 0, "read 2 of 2 posts\n"},
+    SearchEndCase{"post_always_failing", SearchEndCase::post_always_failing, 1, "read 1 of 2 posts, 1 could not be read\n"},
+    SearchEndCase{"post_not_visible", SearchEndCase::post_not_visible, 0, "read 2 of 2 posts, 1 not visible\n"},
+    SearchEndCase{"listing_page_failing", SearchEndCase::listing_page_failing, 1, "post listing could not be read"}),
+    testing_support::NamedCase());
 
 TEST(IdentifyCommand, PrintsTheIdentifier)
 {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <charconv>
 #include <limits>
+#include <optional>
 
 #include "http/text_helpers.h"
 #include "platform/text_rules.h"
@@ -156,19 +156,65 @@ std::optional<std::int64_t> max_age_expiry(std::string_view value, std::int64_t 
     return now > 0 && seconds > kNever - now ? kNever : now + seconds;
 }
 
+// The attributes after a Set-Cookie line's name and value, as RFC 6265
+// 5.2 reads them; of attributes that occur more than once the last counts.
+struct Attributes {
+    std::optional<std::int64_t> max_age; // the expiry it gives
+    std::optional<std::int64_t> expires;
+    Text domain; // lowercased, without a leading dot; empty when none
+    std::optional<std::string_view> path;
+    bool secure = false;
+    bool http_only = false;
+};
+
+Attributes read_attributes(std::string_view rest, std::int64_t now)
+{
+    Attributes attributes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        const std::string_view attribute = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        const std::size_t split = attribute.find('=');
+        const std::string_view name = without_blanks(attribute.substr(0, split));
+        const std::string_view value =
+            split == std::string_view::npos ? std::string_view{} : without_blanks(attribute.substr(split + 1));
+        if (text::equals_ignoring_case(name, "Max-Age")) {
+            if (const std::optional<std::int64_t> expiry = max_age_expiry(value, now))
+                attributes.max_age = expiry;
+        } else if (text::equals_ignoring_case(name, "Expires")) {
+            // 0, the first second of 1970, would read as a session cookie.
+            if (const std::optional<std::int64_t> date = cookie_date(value))
+                attributes.expires = *date == 0 ? kLongAgo : *date;
+        } else if (text::equals_ignoring_case(name, "Domain") && !value.empty()) {
+            attributes.domain = text::to_lower(value.starts_with('.') ? value.substr(1) : value);
+        } else if (text::equals_ignoring_case(name, "Path")) {
+            attributes.path = value;
+        } else if (text::equals_ignoring_case(name, "Secure")) {
+            attributes.secure = true;
+        } else if (text::equals_ignoring_case(name, "HttpOnly")) {
+            attributes.http_only = true;
+        }
+    }
+    return attributes;
+}
+
 } // namespace
 
 std::optional<std::int64_t> cookie_date(std::string_view text)
 {
     DateParts parts;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const auto is_delimiter = [](char c) { return is_date_delimiter(static_cast<unsigned char>(c)); };
-        const auto first = std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(begin), text.end(), is_delimiter);
-        const auto last = std::find_if(first, text.end(), is_delimiter);
-        if (first != last)
-            parts.take(text.substr(static_cast<std::size_t>(first - text.begin()), static_cast<std::size_t>(last - first)));
-        begin = static_cast<std::size_t>(last - text.begin());
+    const auto delimiter_at = [text](std::size_t index) {
+        return is_date_delimiter(static_cast<unsigned char>(text[index]));
+    };
+    for (std::size_t begin = 0; begin < text.size();) {
+        while (begin < text.size() && delimiter_at(begin))
+            ++begin;
+        std::size_t end = begin;
+        while (end < text.size() && !delimiter_at(end))
+            ++end;
+        if (end > begin)
+            parts.take(text.substr(begin, end - begin));
+        begin = end;
     }
     if (!parts.time || !parts.day || !parts.month || !parts.year)
         return std::nullopt;
@@ -215,38 +261,9 @@ std::optional<Cookie> cookie_from_set_cookie(std::string_view line, const Text& 
     if (cookie.name.empty())
         return std::nullopt;
 
-    // Of attributes that occur more than once the last one counts.
-    std::optional<std::int64_t> max_age;
-    std::optional<std::int64_t> expires;
-    Text domain; // empty: none, host-only
-    std::optional<std::string_view> path;
-    std::string_view rest = semicolon == std::string_view::npos ? std::string_view{} : line.substr(semicolon + 1);
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(';');
-        const std::string_view attribute = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        const std::size_t split = attribute.find('=');
-        const std::string_view name = without_blanks(attribute.substr(0, split));
-        const std::string_view value =
-            split == std::string_view::npos ? std::string_view{} : without_blanks(attribute.substr(split + 1));
-        if (text::equals_ignoring_case(name, "Max-Age")) {
-            if (const std::optional<std::int64_t> expiry = max_age_expiry(value, now))
-                max_age = expiry;
-        } else if (text::equals_ignoring_case(name, "Expires")) {
-            // 0, the first second of 1970, would read as a session cookie.
-            if (const std::optional<std::int64_t> date = cookie_date(value))
-                expires = *date == 0 ? kLongAgo : *date;
-        } else if (text::equals_ignoring_case(name, "Domain") && !value.empty()) {
-            domain = text::to_lower(value.starts_with('.') ? value.substr(1) : value);
-        } else if (text::equals_ignoring_case(name, "Path")) {
-            path = value;
-        } else if (text::equals_ignoring_case(name, "Secure")) {
-            cookie.secure = true;
-        } else if (text::equals_ignoring_case(name, "HttpOnly")) {
-            cookie.http_only = true;
-        }
-    }
-
+    Attributes attributes =
+        read_attributes(semicolon == std::string_view::npos ? std::string_view{} : line.substr(semicolon + 1), now);
+    Text& domain = attributes.domain;
     if (!domain.empty() && !text::contains(domain, ".")) {
         // A Domain without a dot stands in for a public suffix: RFC 6265 5.3
         // refuses it unless it is the host, which then gets a host-only cookie.
@@ -258,8 +275,11 @@ std::optional<Cookie> cookie_from_set_cookie(std::string_view line, const Text& 
         return std::nullopt;
     cookie.host_only = domain.empty();
     cookie.domain = cookie.host_only ? host : domain;
+    const std::optional<std::string_view>& path = attributes.path;
     cookie.path = path && path->starts_with('/') ? Text(*path) : default_cookie_path(address);
-    cookie.expires = max_age ? *max_age : expires.value_or(0);
+    cookie.secure = attributes.secure;
+    cookie.http_only = attributes.http_only;
+    cookie.expires = attributes.max_age ? *attributes.max_age : attributes.expires.value_or(0);
     return cookie;
 }
 

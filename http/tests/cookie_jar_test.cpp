@@ -89,10 +89,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CookieDate, testing::Values(
     NamedCase());
 
 constexpr std::int64_t kLongAgo = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr const char* kH = "https://h.cn/";
+constexpr const char* k2027 = "Expires=Wed, 13 Jan 2027 22:23:01 GMT";
+
+// "id=1" as a response from https://h.cn/ sets it without attributes.
+Cookie id_on_h(std::int64_t expires = 0)
+{
+    return Cookie{.name = "id", .value = "1", .domain = "h.cn", .host_only = true, .expires = expires};
+}
 
 struct SetCookieCase {
     const char* name;
-    const char* line;
+    std::string line;
     const char* address;
     std::optional<Cookie> cookie; // with kLongAgo as `expires`: a cookie that removes its namesake
 };
@@ -124,45 +133,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, CookieFromSetCookie, testing::Values(
                          false, false, 1753511923}},
     SetCookieCase{"BareNameValueIsHostOnlySession", " id = a b ", "https://Www.Example.com/docs/page?q=/x",
                   Cookie{"id", "a b", "www.example.com", true, "/docs", false, false, 0}},
-    SetCookieCase{"EmptyValue", "id=", "https://h.cn/", Cookie{"id", "", "h.cn", true, "/", false, false, 0}},
-    SetCookieCase{"ValueKeepsLaterEquals", "id=a=b", "https://h.cn/", Cookie{"id", "a=b", "h.cn", true, "/", false, false, 0}},
-    SetCookieCase{"FlagsInAnyCase", "id=1; SECURE; httponly", "https://h.cn/",
-                  Cookie{"id", "1", "h.cn", true, "/", true, true, 0}},
-    SetCookieCase{"MaxAgeCountsFromNow", "id=1; Max-Age=60", "https://h.cn/",
-                  Cookie{"id", "1", "h.cn", true, "/", false, false, kNow + 60}},
-    SetCookieCase{"MaxAgeWinsOverALaterExpires", "id=1; Max-Age=60; Expires=Wed, 13 Jan 2027 22:23:01 GMT",
-                  "https://h.cn/", Cookie{"id", "1", "h.cn", true, "/", false, false, kNow + 60}},
-    SetCookieCase{"HugeMaxAgeNeverComes", "id=1; Max-Age=99999999999999999999", "https://h.cn/",
-                  Cookie{"id", "1", "h.cn", true, "/", false, false, std::numeric_limits<std::int64_t>::max()}},
-    SetCookieCase{"MaxAgeThatWouldPassTheLastSecond", "id=1; Max-Age=9223372036854775000", "https://h.cn/",
-                  Cookie{"id", "1", "h.cn", true, "/", false, false, std::numeric_limits<std::int64_t>::max()}},
-    SetCookieCase{"MaxAgeZeroRemoves", "id=1; Max-Age=0", "https://h.cn/",
-                  Cookie{"id", "1", "h.cn", true, "/", false, false, kLongAgo}},
-    SetCookieCase{"NegativeMaxAgeRemoves", "id=1; Max-Age=-1; Expires=Wed, 13 Jan 2027 22:23:01 GMT",
-                  "https://h.cn/", Cookie{"id", "1", "h.cn", true, "/", false, false, kLongAgo}},
-    SetCookieCase{"UnreadableMaxAgeLeavesExpires", "id=1; Max-Age=1e3; Expires=Wed, 13 Jan 2027 22:23:01 GMT",
-                  "https://h.cn/", Cookie{"id", "1", "h.cn", true, "/", false, false, 1799878981}},
+    SetCookieCase{"EmptyValue", "id=", kH, Cookie{"id", "", "h.cn", true, "/", false, false, 0}},
+    SetCookieCase{"ValueKeepsLaterEquals", "id=a=b", kH, Cookie{"id", "a=b", "h.cn", true, "/", false, false, 0}},
+    SetCookieCase{"FlagsInAnyCase", "id=1; SECURE; httponly", kH, Cookie{"id", "1", "h.cn", true, "/", true, true, 0}},
+    SetCookieCase{"MaxAgeCountsFromNow", "id=1; Max-Age=60", kH, id_on_h(kNow + 60)},
+    SetCookieCase{"MaxAgeWinsOverALaterExpires", std::string("id=1; Max-Age=60; ") + k2027, kH, id_on_h(kNow + 60)},
+    SetCookieCase{"HugeMaxAgeNeverComes", "id=1; Max-Age=99999999999999999999", kH, id_on_h(kNever)},
+    SetCookieCase{"MaxAgeThatWouldPassTheLastSecond", "id=1; Max-Age=9223372036854775000", kH, id_on_h(kNever)},
+    SetCookieCase{"MaxAgeZeroRemoves", "id=1; Max-Age=0", kH, id_on_h(kLongAgo)},
+    SetCookieCase{"NegativeMaxAgeRemoves", std::string("id=1; Max-Age=-1; ") + k2027, kH, id_on_h(kLongAgo)},
+    SetCookieCase{"UnreadableMaxAgeLeavesExpires", std::string("id=1; Max-Age=1e3; ") + k2027, kH, id_on_h(1799878981)},
     // The first second of 1970 must not turn into a session cookie's 0.
-    SetCookieCase{"ExpiresAtTheEpochRemoves", "id=1; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "https://h.cn/",
-                  Cookie{"id", "1", "h.cn", true, "/", false, false, kLongAgo}},
-    SetCookieCase{"UnreadableExpiresIsSession", "id=1; Expires=soon", "https://h.cn/",
-                  Cookie{"id", "1", "h.cn", true, "/", false, false, 0}},
+    SetCookieCase{"ExpiresAtTheEpochRemoves", "id=1; Expires=Thu, 01 Jan 1970 00:00:00 GMT", kH, id_on_h(kLongAgo)},
+    SetCookieCase{"UnreadableExpiresIsSession", "id=1; Expires=soon", kH, id_on_h()},
     SetCookieCase{"RelativePathTakesTheDefault", "id=1; Path=docs", "https://h.cn/a/b",
                   Cookie{"id", "1", "h.cn", true, "/a", false, false, 0}},
-    SetCookieCase{"LastPathCounts", "id=1; Path=/x; Path=/y", "https://h.cn/", Cookie{"id", "1", "h.cn", true, "/y", false, false, 0}},
+    SetCookieCase{"LastPathCounts", "id=1; Path=/x; Path=/y", kH,
+                  Cookie{"id", "1", "h.cn", true, "/y", false, false, 0}},
     SetCookieCase{"EmptyDomainIsIgnored", "id=1; Domain=h.cn; Domain=", "https://a.h.cn/",
                   Cookie{"id", "1", "h.cn", false, "/", false, false, 0}},
-    SetCookieCase{"DomainInCapitals", "id=1; Domain=.H.CN", "https://a.h.cn/", Cookie{"id", "1", "h.cn", false, "/", false, false, 0}},
+    SetCookieCase{"DomainInCapitals", "id=1; Domain=.H.CN", "https://a.h.cn/",
+                  Cookie{"id", "1", "h.cn", false, "/", false, false, 0}},
     SetCookieCase{"DomainWithoutDotThatIsTheHost", "id=1; Domain=localhost", "http://localhost:8080/",
                   Cookie{"id", "1", "localhost", true, "/", false, false, 0}},
     SetCookieCase{"DomainWithoutDotAboveTheHost", "id=1; Domain=com", "https://h.com/", std::nullopt},
-    SetCookieCase{"DomainOfAnotherSite", "id=1; Domain=other.cn", "https://h.cn/", std::nullopt},
-    SetCookieCase{"DomainBelowTheHost", "id=1; Domain=a.h.cn", "https://h.cn/", std::nullopt},
+    SetCookieCase{"DomainOfAnotherSite", "id=1; Domain=other.cn", kH, std::nullopt},
+    SetCookieCase{"DomainBelowTheHost", "id=1; Domain=a.h.cn", kH, std::nullopt},
     SetCookieCase{"DomainAboveAnIpAddress", "id=1; Domain=0.0.1", "http://10.0.0.1/", std::nullopt},
-    SetCookieCase{"NoEquals", "id; Path=/", "https://h.cn/", std::nullopt},
-    SetCookieCase{"EmptyName", "=1", "https://h.cn/", std::nullopt},
-    SetCookieCase{"ControlByte", "id=a\x01z", "https://h.cn/", std::nullopt},
-    SetCookieCase{"ControlByteInAnAttribute", "id=1; Path=/\x7F", "https://h.cn/", std::nullopt}),
+    SetCookieCase{"NoEquals", "id; Path=/", kH, std::nullopt},
+    SetCookieCase{"EmptyName", "=1", kH, std::nullopt},
+    SetCookieCase{"ControlByte", "id=a\x01z", kH, std::nullopt},
+    SetCookieCase{"ControlByteInAnAttribute", "id=1; Path=/\x7F", kH, std::nullopt}),
     NamedCase());
 
 // The two cookies a response from https://www.bilibili.com/ sets.
@@ -181,12 +182,10 @@ struct SendingCase {
     const char* header;
 };
 
-class CookieJarBilibili : public testing::TestWithParam<SendingCase> {};
+class CookieJarBilibili : public CookieJarOnClock, public testing::WithParamInterface<SendingCase> {};
 
 TEST_P(CookieJarBilibili, SendsTheSiteCookiesToItsHostsAlone)
 {
-    clock_time = kNow;
-    CookieJar jar(&test_clock);
     jar.take_from_response("https://www.bilibili.com/", kBilibiliResponse);
     EXPECT_EQ(jar.header_for(GetParam().address), Text(GetParam().header));
     EXPECT_EQ(jar.has("b_nut", GetParam().address), *GetParam().header != '\0');
@@ -225,30 +224,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, CookieJarRouting, testing::Values(
     RoutingCase{"HostOnlyToItsHost", "https://a.example.com/", "id=1", "https://A.example.com:8443/x", true},
     RoutingCase{"HostOnlyNotToSubdomains", "https://a.example.com/", "id=1", "https://b.a.example.com/", false},
     RoutingCase{"HostOnlyNotToTheParent", "https://a.example.com/", "id=1", "https://example.com/", false},
-    RoutingCase{"DomainToASibling", "https://a.example.com/", "id=1; Domain=example.com", "https://b.example.com/", true},
-    RoutingCase{"UnmatchedDomainIgnored", "https://a.example.com/", "id=1; Domain=other.com", "https://other.com/", false},
+    RoutingCase{"DomainToASibling", "https://a.example.com/", "id=1; Domain=example.com", "https://b.example.com/",
+                true},
+    RoutingCase{"UnmatchedDomainIgnored", "https://a.example.com/", "id=1; Domain=other.com", "https://other.com/",
+                false},
     RoutingCase{"UnmatchedDomainNotKeptForTheHost", "https://a.example.com/", "id=1; Domain=other.com",
                 "https://a.example.com/", false},
     RoutingCase{"DotlessDomainRefused", "https://a.example.com/", "id=1; Domain=com", "https://a.example.com/", false},
     RoutingCase{"IpAddressHostOnly", "http://10.0.0.1/", "id=1", "http://10.0.0.1/", true},
-    RoutingCase{"PathItself", "https://h.cn/", "id=1; Path=/docs", "https://h.cn/docs", true},
-    RoutingCase{"PathWithQuery", "https://h.cn/", "id=1; Path=/docs", "https://h.cn/docs?x=/y", true},
-    RoutingCase{"PathBelow", "https://h.cn/", "id=1; Path=/docs", "https://h.cn/docs/web/a", true},
-    RoutingCase{"PathWithSlashBelow", "https://h.cn/", "id=1; Path=/docs/", "https://h.cn/docs/a", true},
-    RoutingCase{"PathSharingOnlyLetters", "https://h.cn/", "id=1; Path=/docs", "https://h.cn/docsets", false},
-    RoutingCase{"PathAbove", "https://h.cn/", "id=1; Path=/docs", "https://h.cn/", false},
-    RoutingCase{"PathInOtherCase", "https://h.cn/", "id=1; Path=/docs", "https://h.cn/DOCS", false},
+    RoutingCase{"PathItself", kH, "id=1; Path=/docs", "https://h.cn/docs", true},
+    RoutingCase{"PathWithQuery", kH, "id=1; Path=/docs", "https://h.cn/docs?x=/y", true},
+    RoutingCase{"PathBelow", kH, "id=1; Path=/docs", "https://h.cn/docs/web/a", true},
+    RoutingCase{"PathWithSlashBelow", kH, "id=1; Path=/docs/", "https://h.cn/docs/a", true},
+    RoutingCase{"PathSharingOnlyLetters", kH, "id=1; Path=/docs", "https://h.cn/docsets", false},
+    RoutingCase{"PathAbove", kH, "id=1; Path=/docs", kH, false},
+    RoutingCase{"PathInOtherCase", kH, "id=1; Path=/docs", "https://h.cn/DOCS", false},
     RoutingCase{"DefaultPathBelow", "https://h.cn/docs/web/page", "id=1", "https://h.cn/docs/web/other", true},
     RoutingCase{"DefaultPathNotAbove", "https://h.cn/docs/web/page", "id=1", "https://h.cn/docs/", false},
     RoutingCase{"DefaultPathOfATopPage", "https://h.cn/page?from=/a/b", "id=1", "https://h.cn/else", true},
-    RoutingCase{"SecureOverHttps", "https://h.cn/", "id=1; Secure", "https://h.cn/", true},
-    RoutingCase{"SecureNotOverHttp", "https://h.cn/", "id=1; Secure", "http://h.cn/", false}),
+    RoutingCase{"SecureOverHttps", kH, "id=1; Secure", kH, true},
+    RoutingCase{"SecureNotOverHttp", kH, "id=1; Secure", "http://h.cn/", false}),
     NamedCase());
 
 struct ExpiryCase {
     const char* name;
-    const char* header_block; // taken at kNow, after "Set-Cookie: id=1" was
-    std::int64_t later;       // seconds the clock then moves on
+    const char* attributes; // of a second "id" the response at kNow sets after a session "id"
+    std::int64_t later;     // seconds the clock then moves on
     bool kept;
 };
 
@@ -256,25 +257,21 @@ class CookieJarExpiry : public CookieJarOnClock, public testing::WithParamInterf
 
 TEST_P(CookieJarExpiry, SendsUntilTheClockReachesTheExpiry)
 {
-    jar.take_from_response("https://h.cn/", "Set-Cookie: id=1\r\n");
-    jar.take_from_response("https://h.cn/", GetParam().header_block);
+    jar.take_from_response(kH, Text("Set-Cookie: id=1\r\nSet-Cookie: id=2; ") + GetParam().attributes + "\r\n");
     clock_time += GetParam().later;
-    EXPECT_EQ(jar.has("id", "https://h.cn/"), GetParam().kept);
+    EXPECT_EQ(jar.has("id", kH), GetParam().kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CookieJarExpiry, testing::Values(
     ExpiryCase{"SessionOutlivesAnyTime", "", 1000000000, true},
-    ExpiryCase{"MaxAgeBeforeItsEnd", "Set-Cookie: id=2; Max-Age=60\r\n", 59, true},
-    ExpiryCase{"MaxAgeAtItsEnd", "Set-Cookie: id=2; Max-Age=60\r\n", 60, false},
-    ExpiryCase{"ExpiresASecondBeforeTheDate", "Set-Cookie: id=2; Expires=Sat, 26 Jul 2025 06:38:43 GMT\r\n",
-               1753511922 - kNow, true},
-    ExpiryCase{"ExpiresOnTheDate", "Set-Cookie: id=2; Expires=Sat, 26 Jul 2025 06:38:43 GMT\r\n", 1753511923 - kNow,
-               false},
-    ExpiryCase{"MaxAgeZeroRemoves", "Set-Cookie: id=2; Max-Age=0\r\n", 0, false},
-    ExpiryCase{"PastExpiresRemoves", "Set-Cookie: id=2; Expires=Wed, 13 Jan 2021 22:23:01 GMT\r\n", 0, false},
-    ExpiryCase{"MaxAgeZeroWinsOverAFutureExpires",
-               "Set-Cookie: id=2; Expires=Wed, 13 Jan 2027 22:23:01 GMT; Max-Age=0\r\n", 0, false},
-    ExpiryCase{"RemovalOfAnotherPathLeavesIt", "Set-Cookie: id=2; Path=/x; Max-Age=0\r\n", 0, true}),
+    ExpiryCase{"MaxAgeBeforeItsEnd", "Max-Age=60", 59, true},
+    ExpiryCase{"MaxAgeAtItsEnd", "Max-Age=60", 60, false},
+    ExpiryCase{"ExpiresASecondBeforeTheDate", "Expires=Sat, 26 Jul 2025 06:38:43 GMT", 1753511922 - kNow, true},
+    ExpiryCase{"ExpiresOnTheDate", "Expires=Sat, 26 Jul 2025 06:38:43 GMT", 1753511923 - kNow, false},
+    ExpiryCase{"MaxAgeZeroRemoves", "Max-Age=0", 0, false},
+    ExpiryCase{"PastExpiresRemoves", "Expires=Wed, 13 Jan 2021 22:23:01 GMT", 0, false},
+    ExpiryCase{"MaxAgeZeroWinsOverAFutureExpires", "Expires=Wed, 13 Jan 2027 22:23:01 GMT; Max-Age=0", 0, false},
+    ExpiryCase{"RemovalOfAnotherPathLeavesIt", "Path=/x; Max-Age=0", 0, true}),
     NamedCase());
 
 Cookie cookie_of(const char* name, const char* path = "/", const char* domain = "h.cn")
@@ -289,7 +286,7 @@ TEST_F(CookieJarOnClock, ReplacingKeepsTheOldPlaceInTheOrder)
     Cookie again = cookie_of("a");
     again.value = "new";
     jar.add(again);
-    EXPECT_EQ(jar.header_for("https://h.cn/"), Text("a=new; b=v"));
+    EXPECT_EQ(jar.header_for(kH), Text("a=new; b=v"));
 }
 
 TEST_F(CookieJarOnClock, SameNameOnAnotherPathOrDomainIsAnotherCookie)
@@ -298,7 +295,7 @@ TEST_F(CookieJarOnClock, SameNameOnAnotherPathOrDomainIsAnotherCookie)
     jar.add(cookie_of("a", "/x"));
     jar.add(cookie_of("a", "/", "www.h.cn"));
     EXPECT_EQ(jar.header_for("https://www.h.cn/x"), Text("a=v; a=v; a=v"));
-    EXPECT_EQ(jar.header_for("https://h.cn/"), Text("a=v"));
+    EXPECT_EQ(jar.header_for(kH), Text("a=v"));
 }
 
 TEST_F(CookieJarOnClock, LongerPathsFirstThenEarlierAdded)
@@ -321,7 +318,7 @@ TEST_F(CookieJarOnClock, AddingAnExpiredCookieRemovesItsNamesake)
     Cookie expired = cookie_of("a");
     expired.expires = kNow;
     jar.add(expired);
-    EXPECT_FALSE(jar.has("a", "https://h.cn/"));
+    EXPECT_FALSE(jar.has("a", kH));
 }
 
 TEST_F(CookieJarOnClock, RemoveNamedForgetsEveryCookieOfTheNames)
@@ -336,9 +333,9 @@ TEST_F(CookieJarOnClock, RemoveNamedForgetsEveryCookieOfTheNames)
 
 TEST_F(CookieJarOnClock, TakesOnlySetCookieHeadersInAnyCaseAndLineEnding)
 {
-    jar.take_from_response("https://h.cn/", "HTTP/1.1 200 OK\nX-Set-Cookie: x=1\nSET-COOKIE : a=1\r\n"
-                                            "Set-Cookie2: y=1\nset-cookie:b=2\nCookie: z=1\n");
-    EXPECT_EQ(jar.header_for("https://h.cn/"), Text("a=1; b=2"));
+    jar.take_from_response(kH, "HTTP/1.1 200 OK\nX-Set-Cookie: x=1\nSET-COOKIE : a=1\r\n"
+                               "Set-Cookie2: y=1\nset-cookie:b=2\nCookie: z=1\n");
+    EXPECT_EQ(jar.header_for(kH), Text("a=1; b=2"));
 }
 
 TEST(CookieJarConcurrency, ThreadsAddAndReadTogether)
@@ -352,16 +349,16 @@ TEST(CookieJarConcurrency, ThreadsAddAndReadTogether)
             for (int index = 0; index < kCookies; ++index) {
                 const Text name = "t" + text::decimal(thread) + "c" + text::decimal(index);
                 if (index % 2 == 0)
-                    jar.take_from_response("https://h.cn/", "Set-Cookie: " + name + "=1\r\n");
+                    jar.take_from_response(kH, "Set-Cookie: " + name + "=1\r\n");
                 else
                     jar.add(Cookie{.name = name, .value = "1", .domain = "h.cn"});
-                EXPECT_TRUE(jar.has(name, "https://h.cn/"));
+                EXPECT_TRUE(jar.has(name, kH));
             }
         });
     }
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(text::split(jar.header_for("https://h.cn/"), "; ").count(), kThreads * kCookies);
+    EXPECT_EQ(text::split(jar.header_for(kH), "; ").count(), kThreads * kCookies);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "desktop/program.h"
 
+#include <cstdio>
+
 #include "app/app_state.h"
 #include "app/download.h"
+#include "app/user_cookies.h"
 #include "desktop/main_window.h"
 #include "platform/ui/application.h"
 
@@ -35,6 +38,9 @@ int run_program(int& argc, char** argv)
     DownloadWorkers workers;
     ReleaseAtEnd release(state, workers);
     load_skin_engine(*state);
+    // The user's own cookies, as the terminal reads them; a bad file is told and left unused.
+    if (const std::string problem = use_configured_cookies(); !problem.empty())
+        std::fprintf(stderr, "fernwick: %s; its cookies are not used\n", problem.c_str());
     MainWindow main_window(*state, workers);
     main_window.window().show();
     return application.run();

@@ -99,7 +99,7 @@ private:
 // The cookie one Set-Cookie value (the text after "Set-Cookie:") asks the
 // jar to store for a response to `address` at time `now` (RFC 6265 5.2 and
 // 5.3). Max-Age wins over Expires; a Max-Age of 0 or less, or an Expires
-// in the past, gives a cookie whose `expires` lies before `now`, which
+// in the past, gives a cookie whose `expires` is not after `now`, which
 // removes its namesake; an unreadable Expires leaves a session cookie.
 // Nothing when the line is to be ignored: no "=" or an empty name, a
 // control byte, a Domain the host does not domain-match, or a Domain with
