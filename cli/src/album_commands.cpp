@@ -94,11 +94,11 @@ Text posts_summary(const PicturePostsReport& posts)
     return summary + "\n";
 }
 
-// Tells on standard error what the search of the picture posts met, and
-// gives the exit status once what was found has been used: a post that could
-// not be read, a listing page that failed or a refusal by the service's risk
-// control may have left pictures out.
-int exit_status(const Identified& identified)
+// Tells on standard error what the search of the picture posts met, as it
+// ends, and gives the exit status for once what was found has been used: a
+// post that could not be read, a listing page that failed or a refusal by
+// the service's risk control may have left pictures out.
+int tell_search_end(const Identified& identified)
 {
     if (!identified.posts)
         return kExitOk;
@@ -123,9 +123,9 @@ int run_list(const AlbumRequest& request)
     SilentView silent(request.address, {});
     SearchProgressLine view(silent);
     Identified identified = identify(request, view, view.shows_line());
+    const int status = tell_search_end(identified);
     for (const Text& address : identified.state->PictureUrlList)
         print(address + "\n");
-    const int status = exit_status(identified);
     app_state_release(identified.state);
     return status;
 }
@@ -143,11 +143,11 @@ int run_download(const AlbumRequest& request)
         view = std::move(progress);
     }
     Identified identified = identify(request, *view, progress_line_shown);
+    const int status = tell_search_end(identified);
     DownloadWorkers workers;
     start_download(*identified.state, *view, workers, request.settings);
     const DownloadTally tally = workers.wait_all();
     print_error(saved_summary(tally));
-    const int status = exit_status(identified);
     app_state_release(identified.state);
     return tally.not_saved > 0 ? kExitFailure : status;
 }

@@ -198,7 +198,9 @@ TEST_P(DownloadSummary, CountsThePicturesSavedWhole)
         service.set_picture(number, reply);
     if (!c.folder_in_the_way.empty())
         fs::create_directory(folder / c.folder_in_the_way);
-    CliResult result = run_cli(with_service({"download", "--retries", "0", "--out", folder.string(), "42"}));
+    // The album endpoints alone: the picture posts' own line is told elsewhere.
+    CliResult result =
+        run_cli(with_service({"download", "--source", "album", "--retries", "0", "--out", folder.string(), "42"}));
     EXPECT_EQ(result.err, c.summary);
     EXPECT_EQ(result.status, c.status);
 }
