@@ -11,9 +11,9 @@ namespace {
 constexpr const char* kUserInformationHost = "api.bilibili.com";
 constexpr const char* kAlbumListHost = "api.vc.bilibili.com";
 
-Text fetch_reply(Text address)
+Text fetch_reply(Text address, FetchOutcome* outcome = nullptr)
 {
-    return web_fetch_text(address);
+    return web_fetch_text(address, {.outcome = outcome});
 }
 
 } // namespace
@@ -28,8 +28,13 @@ AlbumDiscovery discover_album(AppState& state, MainWindowView& view, const Text&
     const Text name = document.getValue("data.name");
     document.clear();
 
-    document.parseText(fetch_reply(Text("https://") + kAlbumListHost + "/link_draw/v1/doc/doc_list?uid=" + uploader_id
-                                   + "&page_num=0&page_size=9999&biz=all"));
+    const Text album_address = Text("https://") + kAlbumListHost + "/link_draw/v1/doc/doc_list?uid=" + uploader_id
+                             + "&page_num=0&page_size=9999&biz=all";
+    FetchOutcome album_outcome;
+    document.parseText(fetch_reply(album_address, &album_outcome));
+    std::optional<ServiceTrouble> trouble = exchange_trouble(album_address, album_outcome);
+    if (!trouble && document.getValue("code").empty())
+        trouble = unreadable_reply(album_address);
     const int post_count = document.memberCount("data.items");
     int total = 0;
     for (int i = 1; i <= post_count; ++i) {
@@ -43,7 +48,7 @@ AlbumDiscovery discover_album(AppState& state, MainWindowView& view, const Text&
     document.clear();
 
     show_uploader(view, avatar_address, name, state.picture_count_text);
-    return {name, total};
+    return {name, total, trouble};
 }
 
 void show_uploader(MainWindowView& view, const Text& avatar_address, const Text& name, const Text& count_text)

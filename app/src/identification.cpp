@@ -26,28 +26,24 @@ void identify_uploader(AppState& state, MainWindowView& view)
     view.set_caption(Control::标签1, "识别完毕");
 }
 
-void identify_uploader(AppState& state, MainWindowView& view, PictureSource source, CurrentSource& current)
+std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
+                                                CurrentSource& current)
 {
     current.cancel();
-    if (source == PictureSource::album) {
-        identify_uploader(state, view);
-        return;
-    }
     begin_identification(state, view);
-    Text profile_name;
-    if (source == PictureSource::automatic) {
-        const AlbumDiscovery album = discover_album(state, view, state.uploader_id);
-        // A discovery whose requests were ended (its window is closing) found
-        // nothing because it was cut off, not because there is nothing.
-        if (album.total != 0 || platform::transfers_blocked()) {
-            view.set_caption(Control::标签1, "识别完毕");
-            return;
-        }
-        profile_name = album.name;
-    } else {
+    if (source == PictureSource::current) {
         state.picture_count_text = "0";
+        current.take_over(state.uploader_id, {});
+        return std::nullopt;
     }
-    current.take_over(state.uploader_id, profile_name);
+    const AlbumDiscovery album = discover_album(state, view, state.uploader_id);
+    // A discovery whose requests were ended (its window is closing) found
+    // nothing because it was cut off, not because there is nothing.
+    if (source == PictureSource::album || album.total != 0 || platform::transfers_blocked())
+        view.set_caption(Control::标签1, "识别完毕");
+    else
+        current.take_over(state.uploader_id, album.name);
+    return album.trouble;
 }
 
 Text uploader_id_of(const Text& address_text)

@@ -5,6 +5,8 @@
 // whether a reply is the risk control's refusal. Every reader is lenient: a
 // missing field means "nothing here", and any text gives a result.
 
+#include <optional>
+
 #include "http/web_fetch.h"
 #include "platform/list.h"
 #include "platform/text.h"
@@ -28,6 +30,7 @@ struct Reply {
 
 struct ListingPage {
     bool answered = false;  // a JSON reply whose code is 0
+    std::optional<int> code;  // the reply's code; nothing when it holds none (no JSON reply)
     TextList opus_ids;      // the posts in listing order; items without an id are left out
     bool has_more = false;  // another page follows
 };
@@ -56,7 +59,8 @@ struct Card {
 };
 [[nodiscard]] Card read_card(const Text& body);
 
-// The visitor identifiers the finger endpoint gives; empty where it gives none.
+// The visitor identifiers the finger endpoint gives; empty where it gives
+// none, or one that holds a control byte, which no cookie may carry.
 struct VisitorIds {
     Text buvid3;
     Text buvid4;

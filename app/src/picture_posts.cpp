@@ -1,5 +1,6 @@
 #include "app/picture_posts.h"
 
+#include <algorithm>
 #include <set>
 
 #include "mannerly_requests.h"
@@ -32,7 +33,7 @@ public:
     PostWalk(const Text& uploader_id, UploaderNameWanted name_wanted, const PicturePostsManners& manners,
              SearchStop& stop, PicturePostsFindings& findings)
         : uploader_id_(uploader_id), name_wanted_(name_wanted == UploaderNameWanted::yes),
-          requests_(uploader_id, manners, stop, findings), findings_(findings)
+          manners_(manners), requests_(uploader_id, manners, stop, findings), findings_(findings)
     {
     }
 
@@ -40,26 +41,36 @@ public:
     {
         Text address = service::listing_address(uploader_id_);
         std::set<Text> offsets_used;
-        for (bool first_page = true;; first_page = false) {
+        std::set<Text> posts_read;
+        for (;;) {
+            if (report_.pages == manners_.most_pages)
+                return ended(PicturePostsEnd::too_many_pages);
             replies::Reply reply;
             const Outcome outcome = requests_.ask(address, replies::is_refused_by_api, reply);
             if (ends_walk(outcome))
                 return ended(end_of(outcome));
             const replies::ListingPage page =
                 outcome == Outcome::answered ? replies::read_listing_page(reply.body) : replies::ListingPage{};
-            if (!page.answered)
+            if (!page.answered) {
+                report_.listing_trouble = listing_trouble(address, reply, page);
                 return ended(PicturePostsEnd::listing_failed);
+            }
+            const bool first_page = report_.pages++ == 0;
             if (page.opus_ids.empty())
                 return ended(first_page && name_wanted_ ? read_card() : PicturePostsEnd::finished);
-            // A page that ends where an earlier one did is that page again:
-            // the listing goes round in a circle.
+            // A page that ends where an earlier one did, or holds only posts
+            // already read, is a page again: the listing goes round in a circle.
             const Text& next_offset = page.opus_ids.at(page.opus_ids.count());
-            if (!offsets_used.insert(next_offset).second)
-                return ended(PicturePostsEnd::finished);
+            const bool all_read = std::ranges::all_of(page.opus_ids, [&](const Text& id) { return posts_read.contains(id); });
+            if (!offsets_used.insert(next_offset).second || all_read)
+                return ended(PicturePostsEnd::came_round);
             for (const Text& opus_id : page.opus_ids) {
+                if (!posts_read.insert(opus_id).second)
+                    continue;
+                if (report_.listed == manners_.most_posts)
+                    return ended(PicturePostsEnd::too_many_posts);
                 if (const Outcome post = read_post(opus_id); ends_walk(post))
                     return ended(end_of(post));
-                findings_.posts_read(report_.read(), report_.listed);
             }
             if (!page.has_more)
                 return ended(PicturePostsEnd::finished);
@@ -68,6 +79,15 @@ public:
     }
 
 private:
+    // Why a listing page could not be read: its exchange, or its reply.
+    static ServiceTrouble listing_trouble(const Text& address, const replies::Reply& reply,
+                                          const replies::ListingPage& page)
+    {
+        if (const std::optional<ServiceTrouble> trouble = exchange_trouble(address, reply.outcome))
+            return *trouble;
+        return page.code ? error_code_reply(address, *page.code) : unreadable_reply(address);
+    }
+
     PicturePostsReport ended(PicturePostsEnd end)
     {
         report_.end = end;
@@ -124,6 +144,7 @@ private:
 
     const Text& uploader_id_;
     bool name_wanted_;
+    const PicturePostsManners& manners_;
     MannerlyRequests requests_;
     PicturePostsFindings& findings_;
     PicturePostsReport report_;

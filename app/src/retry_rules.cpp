@@ -13,6 +13,9 @@ ExchangeVerdict exchange_verdict(const FetchOutcome& outcome)
     // An address that makes no request makes none on the next try either.
     if (!outcome.sent)
         return ExchangeVerdict::final_failure;
+    // A name that does not resolve, or a certificate not trusted, stays so on the next try.
+    if (outcome.failure == TransferFailure::host_not_found || outcome.failure == TransferFailure::certificate)
+        return ExchangeVerdict::final_failure;
     // No response, or a body cut short: the connection failed, was reset or stalled.
     if (outcome.status == 0 || !outcome.body_whole)
         return ExchangeVerdict::transient_failure;

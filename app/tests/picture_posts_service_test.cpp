@@ -136,6 +136,24 @@ TEST_F(CurrentSourceTest, VisitorIdsFromTheFingerEndpointPassAPageThatWantsThem)
     EXPECT_NE(cookies_of(page).find("buvid4=B4B4B4B4-"), std::string::npos) << cookies_of(page);
 }
 
+TEST_F(CurrentSourceTest, AVisitorIdHoldingALineBreakIsNotSentSoItCannotAddAHeader)
+{
+    // The finger endpoint's JSON can write a line break as an escape: kept as
+    // a cookie's value, it would end the Cookie header line and begin a
+    // header of the reply's making. The other identifier is still sent.
+    service.api().respond(app_testing::kHomePath, {http_response("HTTP/1.1 200 OK", {}, "<html></html>")});
+    service.api().respond(app_testing::kVisitorIdPath,
+                          {http_response("HTTP/1.1 200 OK", {"Content-Type: application/json; charset=utf-8"},
+                                         R"({"code":0,"data":{"b_3":"A1B2\r\nX-Injected: yes","b_4":"B4B4-web"}})")});
+    posts.set_posts(kUploader, {{{"101", {picture(1)}, {}}}});
+    EXPECT_EQ(identify(), PicturePostsEnd::finished);
+    const RecordedRequest page = service.api().requests().back();
+    EXPECT_EQ(page.target(), PicturePostsFake::post_target("101"));
+    EXPECT_EQ(cookies_of(page), "buvid4=B4B4-web");
+    for (const RecordedRequest& request : service.api().requests())
+        EXPECT_EQ(request.header("X-Injected"), std::nullopt) << request.target();
+}
+
 TEST_F(CurrentSourceTest, APageRefusedWithoutCookiesGetsFreshOnesOnceAndIsAskedAgain)
 {
     // The first visit of the home page sets no cookie, and the finger

@@ -301,11 +301,50 @@ TEST_F(CurrentSourceTest, AListingThatGoesRoundInACircleEndsTheWalk)
     // Every page, the first and those after any offset, is this one.
     posts.set_listing_page(kUploader, "", {PicturePostsFake::listing_reply(page, true)});
     service.api().respond(app_testing::kPostListingPath, {PicturePostsFake::listing_reply(page, true)});
-    EXPECT_EQ(identify(), PicturePostsEnd::finished);
+    EXPECT_EQ(identify(), PicturePostsEnd::came_round);
+    EXPECT_TRUE(report.incomplete());
     EXPECT_EQ(state->PictureUrlList, pictures({1, 2}));
     EXPECT_EQ(posts.source_targets(),
               joined(listing_and_posts({"101", "102"}), {PicturePostsFake::listing_target(kUploader, "102")}));
 }
+
+// A listing that always says "more", with new offsets and new posts, ends at
+// the walk's bounds, set small here.
+struct BoundCase {
+    const char* name;
+    int most_pages;
+    int most_posts;
+    PicturePostsEnd end;
+    int listed;
+    friend void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EndlessListing : public CurrentSourceTest, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(EndlessListing, EndsAtTheWalksBound)
+{
+    // Page k holds posts 2k+1 and 2k+2 and goes on after the second.
+    for (int page = 0; page < 10; ++page) {
+        const std::string first = std::to_string(1000 + 2 * page + 1);
+        const std::string second = std::to_string(1000 + 2 * page + 2);
+        posts.set_listing_page(kUploader, page == 0 ? "" : std::to_string(1000 + 2 * page),
+                               {PicturePostsFake::listing_reply({{first, {}, {}}, {second, {}, {}}}, true)});
+    }
+    PicturePostsManners manners = app_testing::kQuickManners;
+    manners.most_pages = GetParam().most_pages;
+    manners.most_posts = GetParam().most_posts;
+    PicturePostsSearch bounded{*state, view, manners};
+    identify_uploader(*state, view, PictureSource::current, bounded);
+    const PicturePostsReport met = bounded.wait().value_or(PicturePostsReport{});
+    EXPECT_EQ(met.end, GetParam().end);
+    EXPECT_EQ(met.listed, GetParam().listed);
+    EXPECT_TRUE(met.incomplete());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndlessListing, testing::Values(
+    BoundCase{"pages", 3, 100, PicturePostsEnd::too_many_pages, 6},
+    BoundCase{"posts", 100, 5, PicturePostsEnd::too_many_posts, 5}),
+    testing_support::NamedCase());
 
 TEST_F(CurrentSourceTest, TenThousandPostsAreWalkedToTheEnd)
 {

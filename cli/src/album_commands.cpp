@@ -11,6 +11,7 @@
 #include "app/picture_posts_search.h"
 #include "command_line_view.h"
 #include "diagnostic_options.h"
+#include "identification_end.h"
 #include "option_values.h"
 #include "platform/text_rules.h"
 #include "search_progress_line.h"
@@ -48,10 +49,10 @@ Text saved_summary(const DownloadTally& tally)
     return summary + "\n";
 }
 
-// What identification found, and what the current source met when it ran.
+// What identification found, and what it met.
 struct Identified {
     std::unique_ptr<AppState> state;
-    std::optional<PicturePostsReport> posts;
+    IdentificationEnd end;
 };
 
 // Where a risk-control wait is told when no progress line shows its
@@ -74,47 +75,14 @@ PicturePostsSearch::RiskWaitListener risk_wait_line(bool progress_line_shown)
 Identified identify(const AlbumRequest& request, MainWindowView& view, bool progress_line_shown)
 {
     request.sources.use_cookies();
-    Identified identified{app_state_init(), std::nullopt};
+    Identified identified{app_state_init(), {}};
+    identified.end.source = request.sources.source();
     PicturePostsSearch search(*identified.state, view, request.sources.manners(),
                               risk_wait_line(progress_line_shown));
-    identify_uploader(*identified.state, view, request.sources.source(), search);
-    identified.posts = search.wait();
+    identified.end.album_trouble = identify_uploader(*identified.state, view, request.sources.source(), search);
+    identified.end.posts = search.wait();
+    identified.end.pictures_found = identified.state->PictureUrlList.count();
     return identified;
-}
-
-// "read R of P posts", then ", F could not be read" and ", B not visible"
-// when there are such posts.
-Text posts_summary(const PicturePostsReport& posts)
-{
-    Text summary = Text("read ") + text::decimal(posts.read()) + " of " + text::decimal(posts.listed) + " posts";
-    if (posts.failed > 0)
-        summary += ", " + text::decimal(posts.failed) + " could not be read";
-    if (posts.blocked > 0)
-        summary += ", " + text::decimal(posts.blocked) + " not visible";
-    return summary + "\n";
-}
-
-// Tells on standard error what the search of the picture posts met, as it
-// ends, and gives the exit status for once what was found has been used: a
-// post that could not be read, a listing page that failed or a refusal by
-// the service's risk control may have left pictures out.
-int tell_search_end(const Identified& identified)
-{
-    if (!identified.posts)
-        return kExitOk;
-    const PicturePostsReport& posts = *identified.posts;
-    print_error(posts_summary(posts));
-    if (posts.end == PicturePostsEnd::listing_failed) {
-        print_error("fernwick-cli: a page of the uploader's post listing could not be read; the posts after it were "
-                    "not looked at\n");
-    }
-    if (posts.end == PicturePostsEnd::refused) {
-        print_error(Text("fernwick-cli: the service refuses requests from this network for now (its risk control "
-                         "refused twice); stopped with ")
-                    + text::decimal(identified.state->PictureUrlList.count())
-                    + " pictures found. Trying again later, or from another network, is what helps\n");
-    }
-    return posts.incomplete() || posts.end == PicturePostsEnd::refused ? kExitFailure : kExitOk;
 }
 
 int run_list(const AlbumRequest& request)
@@ -123,9 +91,9 @@ int run_list(const AlbumRequest& request)
     SilentView silent(request.address, {});
     SearchProgressLine view(silent);
     Identified identified = identify(request, view, view.shows_line());
-    const int status = tell_search_end(identified);
+    const int status = tell_identification_end(identified.end);
     for (const Text& address : identified.state->PictureUrlList)
-        print(address + "\n");
+        print(visible_controls(address) + "\n");
     app_state_release(identified.state);
     return status;
 }
@@ -143,7 +111,7 @@ int run_download(const AlbumRequest& request)
         view = std::move(progress);
     }
     Identified identified = identify(request, *view, progress_line_shown);
-    const int status = tell_search_end(identified);
+    const int status = tell_identification_end(identified.end);
     DownloadWorkers workers;
     start_download(*identified.state, *view, workers, request.settings);
     const DownloadTally tally = workers.wait_all();

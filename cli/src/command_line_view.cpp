@@ -40,10 +40,12 @@ std::filesystem::path CommandLineView::path(Control edit_box) const
     return edit_box == Control::编辑框2 ? folder_ : std::filesystem::path();
 }
 
+// Every value may hold the service's text (a name, an address): it reaches
+// the terminal with its control characters made visible.
 void CommandLineView::deliver(Control control, const Text& value)
 {
     std::lock_guard lock(mutex_);
-    report(control, value);
+    report(control, visible_controls(value));
     std::fflush(stdout);
 }
 

@@ -15,6 +15,25 @@ Text text_from_argument(std::string_view utf8)
     return platform::text_from_utf16(units);
 }
 
+Text visible_controls(const Text& text)
+{
+    // No byte below 0x40 or 0x7F is ever the second byte of a double-byte
+    // character, so each such byte is a control character of its own.
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char byte : text.view()) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x20 || code == 0x7F) {
+            shown += "\\x";
+            shown += kHex[code >> 4];
+            shown += kHex[code & 0xF];
+        } else {
+            shown += byte;
+        }
+    }
+    return Text::of_zero_free(shown);
+}
+
 void write_text(std::FILE* stream, const Text& text)
 {
     std::string utf8 = platform::text_to_utf8(text);

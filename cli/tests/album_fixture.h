@@ -4,6 +4,8 @@
 // fake service, with a scratch folder for its pictures.
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>

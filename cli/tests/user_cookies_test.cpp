@@ -96,6 +96,9 @@ TEST_F(UserCookies, AMalformedFileInTheConfigurationFolderIsToldAndLeftUnused)
     EXPECT_NE(result.err.find("read 2 of 2 posts, 1 not visible\n"), std::string::npos) << result.err;
 }
 
+// The first bytes of a PNG picture: a file that is no text at all.
+constexpr char kPictureHeader[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
+
 // A file given with the option that cannot be used stops the command before any request.
 struct BadFileCase {
     const char* name;
@@ -118,7 +121,7 @@ TEST_P(BadCookiesFile, IsAUsageErrorNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCookiesFile, testing::Values(
     BadFileCase{"missing", std::nullopt},
-    BadFileCase{"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24)},
+    BadFileCase{"binary", std::string(kPictureHeader, sizeof kPictureHeader - 1)},
     BadFileCase{"six_fields", std::string(".bilibili.com\tTRUE\t/\tFALSE\t0\tSESSDATA\n")}),
     testing_support::NamedCase());
 

@@ -1,5 +1,9 @@
 #include "response_reading.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "http/cookie_jar.h"
 #include "http/text_helpers.h"
 #include "inflate/inflater.h"
 #include "platform/text_rules.h"
@@ -9,6 +13,23 @@ namespace fernwick::response {
 Text with_cookie_headers_spelled(const Text& headers)
 {
     return text::replace_all(headers, "Set-Cookie", "Set-Cookie", true);
+}
+
+int retry_after_date_seconds(const Text& headers, std::int64_t now)
+{
+    for (const Text& line : text::split(headers, "\r\n")) {
+        if (!text::equals_ignoring_case(text_before(line, ":"), "Retry-After"))
+            continue;
+        // RFC 9110 asks a recipient of an HTTP date to take its three forms;
+        // the tolerant reading of dates for cookies takes all three.
+        const std::optional<std::int64_t> date = cookie_date(text_after_colon(line).view());
+        if (!date)
+            return -1;
+        // Later than any wait honoured, and within an int.
+        constexpr std::int64_t kFarAhead = 1'000'000;
+        return static_cast<int>(std::clamp<std::int64_t>(*date - now, 0, kFarAhead));
+    }
+    return -1;
 }
 
 Text collected_cookies(const Text& headers)

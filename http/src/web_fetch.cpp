@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -81,13 +82,35 @@ int response_number(platform::InternetHandle request, std::uint32_t query)
     return static_cast<int>(number);
 }
 
-FetchOutcome exchange_outcome(platform::InternetHandle request, bool body_whole)
+TransferFailure failure_of(std::uint32_t error)
+{
+    switch (error) {
+    case 0:
+        return TransferFailure::none;
+    case platform::ERROR_INTERNET_CANNOT_CONNECT:
+        return TransferFailure::refused;
+    case platform::ERROR_INTERNET_NAME_NOT_RESOLVED:
+        return TransferFailure::host_not_found;
+    case platform::ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+        return TransferFailure::certificate;
+    case platform::ERROR_INTERNET_TIMEOUT:
+        return TransferFailure::timed_out;
+    case platform::ERROR_INTERNET_OPERATION_CANCELLED:
+        return TransferFailure::cancelled;
+    default:
+        return TransferFailure::other;
+    }
+}
+
+// `error` is the internet layer's reason for the last failed call of the exchange.
+FetchOutcome exchange_outcome(platform::InternetHandle request, bool body_whole, std::uint32_t error)
 {
     const int status = response_number(request, platform::HTTP_QUERY_STATUS_CODE);
     return {.sent = true,
             .status = status < 0 ? 0 : status,
             .body_whole = status > 0 && body_whole,
-            .retry_after_seconds = response_number(request, platform::HTTP_QUERY_RETRY_AFTER)};
+            .retry_after_seconds = response_number(request, platform::HTTP_QUERY_RETRY_AFTER),
+            .failure = failure_of(error)};
 }
 
 // The raw response header block; 5000 spaces when it does not fit the
@@ -147,15 +170,22 @@ ByteBuffer web_fetch(Text& address, const FetchOptions& options)
             *body_bytes = body_text.to_bytes();
         body_sent = &*body_bytes;
     }
-    platform::HttpSendRequestA(request.get(), extra_headers->c_str(),
-                               static_cast<std::uint32_t>(extra_headers->length()), body_sent->data(),
-                               static_cast<std::uint32_t>(body_sent->size()));
+    const bool answered = platform::HttpSendRequestA(request.get(), extra_headers->c_str(),
+                                                     static_cast<std::uint32_t>(extra_headers->length()),
+                                                     body_sent->data(), static_cast<std::uint32_t>(body_sent->size()));
+    const std::uint32_t send_error = platform::GetLastError();
 
     bool body_whole = false;
     ByteBuffer body = read_body(request.get(), body_whole);
+    const std::uint32_t error = answered ? platform::GetLastError() : send_error;
     *headers_out = response::with_cookie_headers_spelled(read_headers(request.get()));
-    if (options.outcome != nullptr)
-        *options.outcome = exchange_outcome(request.get(), body_whole);
+    if (options.outcome != nullptr) {
+        *options.outcome = exchange_outcome(request.get(), body_whole, error);
+        if (options.outcome->retry_after_seconds < 0) {
+            options.outcome->retry_after_seconds =
+                response::retry_after_date_seconds(*headers_out, static_cast<std::int64_t>(std::time(nullptr)));
+        }
+    }
     request.reset();
     connection.reset();
     internet.reset();

@@ -4,6 +4,7 @@
 
 #include "http/web_fetch.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -249,6 +250,42 @@ TEST_F(BadServer, UntrustedCertificate)
     EXPECT_TRUE(arguments.fetch().empty());
     arguments.expect_no_response();
     EXPECT_TRUE(tls_server.requests().empty());
+}
+
+} // namespace
+} // namespace fernwick
+
+namespace fernwick {
+namespace {
+
+// An HTTP date (IMF-fixdate) `offset` seconds from now.
+std::string http_date_from_now(long long offset)
+{
+    const std::time_t when = std::time(nullptr) + offset;
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
+// Retry-After in both forms RFC 9110 allows: a delay in seconds, or an HTTP
+// date, which gives the seconds until it (never an upper bound asserted).
+TEST(RetryAfter, IsReadAsSecondsOrUntilADate)
+{
+    testing_support::TestHttpServer server;
+    const auto asked_wait = [&server](const std::string& value) {
+        server.respond("/busy", {testing_support::http_response("HTTP/1.1 503 Service Unavailable",
+                                                                {"Retry-After: " + value}, "")});
+        Text address(server.url("/busy"));
+        FetchOutcome outcome;
+        static_cast<void>(web_fetch(address, {.outcome = &outcome}));
+        return outcome.retry_after_seconds;
+    };
+    EXPECT_EQ(asked_wait("7"), 7);
+    EXPECT_GE(asked_wait(http_date_from_now(5)), 3) << "a date a few seconds ahead";
+    EXPECT_EQ(asked_wait(http_date_from_now(-60)), 0) << "a date past asks for no wait";
+    EXPECT_EQ(asked_wait("soon"), -1);
 }
 
 } // namespace

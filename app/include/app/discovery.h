@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "app/app_state.h"
 #include "app/main_window_view.h"
+#include "app/service_trouble.h"
 
 namespace fernwick {
 
@@ -9,6 +12,9 @@ namespace fernwick {
 struct AlbumDiscovery {
     Text name;      // the profile's name, possibly empty
     int total = 0;  // the pictures appended to the picture list
+    // Why the album list could not be asked: no response, an HTTP error or
+    // a reply that is no JSON reply of the service. Nothing when it answered.
+    std::optional<ServiceTrouble> trouble;
 };
 
 // Asks the service for the uploader's profile and album list, appends every

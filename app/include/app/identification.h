@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "app/app_state.h"
 #include "app/main_window_view.h"
+#include "app/service_trouble.h"
 
 namespace fernwick {
 
@@ -31,8 +34,10 @@ enum class PictureSource {
 void identify_uploader(AppState& state, MainWindowView& view);
 
 // The same with the current source: an earlier hand-over is cancelled
-// first, and the chosen sources are asked.
-void identify_uploader(AppState& state, MainWindowView& view, PictureSource source, CurrentSource& current);
+// first, and the chosen sources are asked. Gives why the album endpoints
+// could not be asked, when they were asked and could not.
+std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
+                                                CurrentSource& current);
 
 // The uploader's identifier in a text: its digits, after cutting the text
 // before "?from" when it contains "from" anywhere.

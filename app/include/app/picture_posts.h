@@ -7,7 +7,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
+#include "app/service_trouble.h"
 #include "platform/text.h"
 
 namespace fernwick {
@@ -25,6 +27,9 @@ struct PicturePostsManners {
     int retries = 2;
     // How long one second of those waits lasts (tests shorten it).
     int retry_second_milliseconds = 1000;
+    // The longest walk: a listing that goes on past these is no uploader's.
+    int most_pages = 5'000;
+    int most_posts = 100'000;
 };
 
 // Asks a running search to stop, from any thread; the search's waits end at
@@ -52,8 +57,6 @@ public:
     virtual void uploader(const Text& name, const Text& avatar_address) = 0;
     // One picture address (http or https), in post order.
     virtual void picture(const Text& address) = 0;
-    // The posts read so far of those listed so far; called after each post.
-    virtual void posts_read(int /*read*/, int /*listed*/) {}
     // The time left of a wait for the service's risk control to lift its
     // block, every second of it, and 0 when the wait ends.
     virtual void risk_wait(int /*seconds_left*/) {}
@@ -63,6 +66,9 @@ public:
 enum class PicturePostsEnd {
     finished,        // every page of the listing was read
     listing_failed,  // a listing page could not be read, even when asked again
+    came_round,      // a listing page came back to an offset or posts already read
+    too_many_pages,  // the walk reached its most pages
+    too_many_posts,  // the walk reached its most posts
     refused,         // the service's risk control refused a request twice
     stopped,         // its stop was requested
 };
@@ -75,10 +81,16 @@ struct PicturePostsReport {
     int listed = 0;
     int failed = 0;
     int blocked = 0;
+    int pages = 0;  // the listing pages read
+    // Why the listing page that failed could not be read.
+    std::optional<ServiceTrouble> listing_trouble;
 
     [[nodiscard]] int read() const { return listed - failed; }
     // Something the uploader published may be missing from what was found.
-    [[nodiscard]] bool incomplete() const { return failed > 0 || end == PicturePostsEnd::listing_failed; }
+    [[nodiscard]] bool incomplete() const
+    {
+        return failed > 0 || (end != PicturePostsEnd::finished && end != PicturePostsEnd::stopped);
+    }
 };
 
 // Whether the source looks for the uploader's name and avatar as well.

@@ -11,12 +11,25 @@ namespace fernwick {
 
 class Inflater;
 
+// Why an exchange that was sent got no response, or lost its body.
+enum class TransferFailure {
+    none,
+    refused,         // nothing listens at the host's port, or it cannot be reached
+    host_not_found,  // the host's name does not resolve
+    certificate,     // the TLS handshake failed: the certificate is not trusted, or the channel refused
+    timed_out,       // the server kept silent too long
+    cancelled,       // the program ended the transfer
+    other,           // the connection failed or was reset otherwise
+};
+
 // What became of an exchange, as the internet layer saw it.
 struct FetchOutcome {
     bool sent = false;            // the sending was tried: the address made a request at all
     int status = 0;               // the final response's status; 0 when no response arrived
     bool body_whole = false;      // the body arrived to its end, not cut by a reset, a stall or a stop
-    int retry_after_seconds = -1; // the wait the response's Retry-After asks for; -1 when none
+    int retry_after_seconds = -1; // the wait the response's Retry-After asks for, as seconds or until
+                                  // its HTTP date (0 for a date past); -1 when none
+    TransferFailure failure = TransferFailure::none;
 };
 
 // The nine optional arguments, in order; a null pointer means "not supplied".

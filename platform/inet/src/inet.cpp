@@ -52,6 +52,9 @@ struct Request final : InternetObject {
 
 // The handles given out and not yet closed, so that a closed or made-up
 // handle is refused instead of followed.
+// What GetLastError() gives: set by this thread's last send or read.
+thread_local std::uint32_t last_error = 0;
+
 std::mutex handles_mutex;
 std::unordered_set<InternetObject*> open_handles;
 
@@ -221,6 +224,7 @@ InternetHandle HttpOpenRequestA(InternetHandle connection, const Text& method, c
 bool HttpSendRequestA(InternetHandle request, const char* headers, std::uint32_t headers_length, const void* body,
                       std::uint32_t body_length)
 {
+    last_error = 0;
     Request* target = open_handle<Request>(request);
     if (target == nullptr)
         return false;
@@ -234,7 +238,9 @@ bool HttpSendRequestA(InternetHandle request, const char* headers, std::uint32_t
     if (!lines || !is_plain_host(target->host))
         return false;
     target->transfer = std::make_unique<Transfer>(transfer_request(*target, std::move(*lines), body, body_length));
-    return target->transfer->start();
+    const bool started = target->transfer->start();
+    last_error = target->transfer->error_code();
+    return started;
 }
 
 bool InternetReadFile(InternetHandle request, void* buffer, std::uint32_t to_read, std::uint32_t* read)
@@ -248,7 +254,13 @@ bool InternetReadFile(InternetHandle request, void* buffer, std::uint32_t to_rea
     Transfer& transfer = *source->transfer;
     *read = static_cast<std::uint32_t>(
         transfer.read(static_cast<std::uint8_t*>(buffer), std::min(to_read, kMaxReadBytes)));
+    last_error = *read > 0 ? 0 : transfer.error_code();
     return *read > 0 || !transfer.failed();
+}
+
+std::uint32_t GetLastError()
+{
+    return last_error;
 }
 
 bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, char* buffer, std::uint32_t* buffer_length,

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "connection_share.h"
+#include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "proxy_list.h"
 #include "thread_multi.h"
@@ -127,6 +128,30 @@ std::size_t Transfer::read(std::uint8_t* buffer, std::size_t capacity)
 bool Transfer::failed() const
 {
     return !head_complete_ || (done_ && result_ != CURLE_OK);
+}
+
+std::uint32_t Transfer::error_code() const
+{
+    if (!failed())
+        return 0;
+    switch (result_) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_INTERNET_TIMEOUT;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CONNECT_ERROR:
+        return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return ERROR_INTERNET_OPERATION_CANCELLED;
+    default:
+        return ERROR_INTERNET_CONNECTION_RESET;
+    }
 }
 
 void Transfer::configure_session()

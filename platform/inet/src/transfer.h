@@ -53,6 +53,8 @@ public:
     // after a failure, which failed() then tells.
     std::size_t read(std::uint8_t* buffer, std::size_t capacity);
     bool failed() const;
+    // Why the transfer failed, as one of the layer's ERROR_INTERNET_ codes; 0 when it has not.
+    std::uint32_t error_code() const;
 
     // The final response's status line and header lines as received, each
     // ended by CR LF, and the empty line that closes them; empty before start().

@@ -27,6 +27,14 @@ constexpr std::uint32_t INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
 constexpr std::uint32_t INTERNET_FLAG_SECURE = 0x00800000;
 constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
 
+// Why a send or a read failed, as GetLastError() tells it.
+constexpr std::uint32_t ERROR_INTERNET_TIMEOUT = 12002;
+constexpr std::uint32_t ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr std::uint32_t ERROR_INTERNET_OPERATION_CANCELLED = 12017;
+constexpr std::uint32_t ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr std::uint32_t ERROR_INTERNET_CONNECTION_RESET = 12031;
+constexpr std::uint32_t ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
+
 constexpr std::uint32_t HTTP_QUERY_STATUS_CODE = 19;
 constexpr std::uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
 constexpr std::uint32_t HTTP_QUERY_RETRY_AFTER = 36;
@@ -84,6 +92,11 @@ bool InternetReadFile(InternetHandle request, void* buffer, std::uint32_t to_rea
 // names a date. Both need a buffer of at least 4 bytes.
 bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, char* buffer, std::uint32_t* buffer_length,
                     std::uint32_t* index);
+// The reason the calling thread's last HttpSendRequestA or InternetReadFile
+// failed: one of the ERROR_INTERNET_ codes (no such host, no connection,
+// timed out, the TLS channel or its certificate refused, cancelled, or the
+// connection failed otherwise); 0 after a call that succeeded.
+[[nodiscard]] std::uint32_t GetLastError();
 // Releases any handle, children before or after their parents; a 0 handle,
 // or one already closed, does nothing and gives false.
 bool InternetCloseHandle(InternetHandle handle);
