@@ -95,9 +95,17 @@ std::string manual_page(const CLI::App& program, const std::string& version)
     for (const CLI::App* command : commands)
         page += command_section(*command);
     page += ".SH EXIT STATUS\n"
-            ".TP\n.B 0\nThe command did its work.\n"
-            ".TP\n.B 1\nA file could not be read or written, or a module image was refused.\n"
-            ".TP\n.B 2\nThe command line was wrong: the message names the option or argument at fault.\n";
+            ".TP\n.B 0\nThe command did its work. For list and download this includes an uploader who "
+            "has no pictures: the service answered and found none.\n"
+            ".TP\n.B 1\nA file could not be read or written, or a module image was refused; for list and "
+            "download also: the service could not be asked (the message names each host and why: connection "
+            "refused, host not found, certificate, timed out, an HTTP status), a post or a page of the post "
+            "listing could not be read, the listing came round or passed its bounds, the service's risk "
+            "control stopped the search, or a picture was not saved. What was found is still listed or "
+            "saved.\n"
+            ".TP\n.B 2\nThe command line was wrong: the message names the option or argument at fault. A "
+            "certificate file holding no PEM certificate and a cookies file that cannot be read are such "
+            "faults.\n";
     page += ".SH SEE ALSO\n.BR fernwick (1)\n";
     return page;
 }
