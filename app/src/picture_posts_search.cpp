@@ -7,11 +7,11 @@
 namespace fernwick {
 namespace {
 
-// "风控等待  M:SS": the time left of a risk-control wait.
+// "风控等待 M:SS": the time left of a risk-control wait.
 Text risk_wait_caption(int seconds_left)
 {
     const int seconds = seconds_left % 60;
-    return Text("风控等待  ") + text::decimal(seconds_left / 60) + (seconds < 10 ? ":0" : ":") + text::decimal(seconds);
+    return Text("风控等待 ") + text::decimal(seconds_left / 60) + (seconds < 10 ? ":0" : ":") + text::decimal(seconds);
 }
 
 // The findings of one search, written into the state and the view for as

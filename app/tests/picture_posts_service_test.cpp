@@ -198,14 +198,14 @@ TEST_F(CurrentSourceTest, ARiskWaitCountsItsSecondsDownInTheStatusCaption)
     ASSERT_EQ(waiting.wait()->end, PicturePostsEnd::finished);
 
     const std::vector<Text> status = view.values_of(Control::标签1);
-    const auto first = std::find(status.begin(), status.end(), Text("风控等待  0:03"));
+    const auto first = std::find(status.begin(), status.end(), Text("风控等待 0:03"));
     ASSERT_NE(first, status.end()) << "the wait begins with its whole seconds rounded up";
     auto last = first;
     while (std::next(last) != status.end() && text::find(*std::next(last), "风控等待") == 1) {
         EXPECT_LT(*std::next(last), *last) << "the count only goes down";
         ++last;
     }
-    EXPECT_EQ(*last, Text("风控等待  0:01"));
+    EXPECT_EQ(*last, Text("风控等待 0:01"));
     EXPECT_EQ(std::vector<Text>(std::next(last), status.end()), (std::vector<Text>{"正在识别", "识别完毕"}));
 }
 

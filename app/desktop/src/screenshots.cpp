@@ -63,6 +63,11 @@ int main(int argc, char** argv)
         view.set_page(Control::高级选择夹1, 0);
         show_discovered(view, "蕨影相册的一位非常高产的作者", "12000");
         written = written && window.save_image(folder + "/main-window-long-name.png");
+
+        // A search of the picture posts waiting out the service's risk control.
+        show_discovered(view, "Fern", "37");
+        view.set_caption(Control::标签1, "风控等待 4:59");
+        written = written && window.save_image(folder + "/main-window-risk-wait.png");
     }
     app_state_release(state);
     if (!written)
