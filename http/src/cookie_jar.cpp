@@ -91,6 +91,10 @@ std::int64_t CookieJar::now() const
 
 void CookieJar::add(Cookie cookie)
 {
+    // Whoever hands it over, a cookie with a control byte would end the
+    // header line it is sent in and begin one of its own making.
+    if (has_control_byte(cookie.name) || has_control_byte(cookie.value))
+        return;
     const std::int64_t time = now();
     const std::lock_guard lock(mutex_);
     store(std::move(cookie), time);

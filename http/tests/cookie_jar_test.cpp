@@ -321,6 +321,17 @@ TEST_F(CookieJarOnClock, AddingAnExpiredCookieRemovesItsNamesake)
     EXPECT_FALSE(jar.has("a", kH));
 }
 
+TEST_F(CookieJarOnClock, RefusesACookieThatWouldEndItsHeaderLine)
+{
+    Cookie injected = cookie_of("a");
+    injected.value = "v\r\nX-Injected: yes";
+    jar.add(injected);
+    Cookie named = cookie_of("b\nc");
+    jar.add(named);
+    jar.add(cookie_of("d"));
+    EXPECT_EQ(jar.header_for(kH), Text("d=v"));
+}
+
 TEST_F(CookieJarOnClock, RemoveNamedForgetsEveryCookieOfTheNames)
 {
     jar.add(cookie_of("a", "/"));
@@ -329,6 +340,8 @@ TEST_F(CookieJarOnClock, RemoveNamedForgetsEveryCookieOfTheNames)
     jar.add(cookie_of("c"));
     jar.remove_named({"a", "c"});
     EXPECT_EQ(jar.header_for("https://h.cn/x"), Text("b=v"));
+    jar.clear();
+    EXPECT_EQ(jar.header_for("https://h.cn/x"), Text());
 }
 
 TEST_F(CookieJarOnClock, TakesOnlySetCookieHeadersInAnyCaseAndLineEnding)

@@ -41,7 +41,8 @@ public:
 
     // Adds a cookie, replacing one of the same name, domain and path (the
     // new one takes the old one's place in the sending order); an expired
-    // one removes that cookie instead.
+    // one removes that cookie instead. One whose name or value holds a
+    // control byte is refused.
     void add(Cookie cookie);
     // Takes the Set-Cookie lines (header names in any letter case) of a
     // response to a request for `address`, each read by cookie_from_set_cookie.

@@ -1,0 +1,34 @@
+// The JSON replies of the API endpoints the current source asks besides the
+// listing: a post's detail, the uploader's card and the visitor identifiers,
+// each reader given the same body, and the addresses they give made ready.
+//
+// Input: BODY, the reply's body as text (it ends at the first zero byte, as
+// a Text does).
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_input.h"
+#include "http/cookie_jar.h"
+#include "picture_post_replies.h"
+#include "post_page_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace fernwick;
+    using namespace fernwick::picture_post_replies;
+    const Text body(fuzz::input_bytes(data, size));
+
+    const PostPage post = read_post_detail(body);
+    fuzz::check_post(post);
+    fuzz::check_ready_address(post.author_face);
+
+    const Card card = read_card(body);
+    fuzz::check_ready_address(card.face);
+
+    // The identifiers are cookie values, sent as the jar sends them.
+    const VisitorIds ids = read_visitor_ids(body);
+    if (has_control_byte(ids.buvid3) || has_control_byte(ids.buvid4))
+        std::abort();
+    return 0;
+}
