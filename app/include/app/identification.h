@@ -29,8 +29,8 @@ enum class PictureSource {
 };
 
 // Runs whenever the address box changes: empties the picture list, keeps the
-// digits of the box's text (cut before "?from" when it holds "from") as
-// `uploader_id`, and runs album discovery for it.
+// uploader's identifier in the box's text as `uploader_id`, and runs album
+// discovery for it.
 void identify_uploader(AppState& state, MainWindowView& view);
 
 // The same with the current source: an earlier hand-over is cancelled
@@ -39,8 +39,11 @@ void identify_uploader(AppState& state, MainWindowView& view);
 std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
                                                 CurrentSource& current);
 
-// The uploader's identifier in a text: its digits, after cutting the text
-// before "?from" when it contains "from" anywhere.
+// The uploader's identifier in a text: for an uploader's address (host
+// space.bilibili.com, or m.bilibili.com with a path beginning "/space/",
+// with or without the scheme) the number its path begins with; for any
+// other text its digits, after cutting the text before "?from" when it
+// contains "from" anywhere.
 Text uploader_id_of(const Text& address_text);
 
 // Every ASCII digit of the text, in order; the empty text when there is none.
