@@ -1,5 +1,6 @@
 #include "desktop/main_window.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "app/identification.h"
@@ -78,7 +79,11 @@ void MainWindow::main_window_created()
 void MainWindow::pick_save_folder()
 {
     platform::ui::EditBox folder = window_.edit_box("编辑框2");
-    folder.set_path(platform::ui::pick_folder(window_, "选择存放位置/默认桌面", folder.path()));
+    const std::filesystem::path picked = platform::ui::pick_folder(window_, "选择存放位置/默认桌面", folder.path());
+    // A cancelled picker gives no folder: the one chosen before stays, where
+    // an empty box would send the pictures towards the root folder.
+    if (!picked.empty())
+        folder.set_path(picked);
 }
 
 void MainWindow::open_about_window()

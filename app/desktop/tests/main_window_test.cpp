@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, CheckForUpdatesShowsOnlyTheNotice)
     EXPECT_EQ(controls().edit_box("编辑框2").text(), Text(folder.string()));
 }
 
-TEST_F(MainWindowTest, ACancelledFolderPickerEmptiesTheSaveFolder)
+TEST_F(MainWindowTest, ACancelledFolderPickerLeavesTheSaveFolderAsItWas)
 {
     std::optional<ModalWindow> seen;
     close_next_modal([&seen](const ModalWindow& modal) { seen = modal; });
@@ -241,7 +241,8 @@ TEST_F(MainWindowTest, ACancelledFolderPickerEmptiesTheSaveFolder)
     EXPECT_TRUE(seen->folders_only);
     EXPECT_TRUE(seen->has_path_field);
     EXPECT_EQ(seen->buttons, (std::vector<Text>{"选择(&C)", "取消"}));
-    EXPECT_EQ(controls().edit_box("编辑框2").text(), Text());
+    EXPECT_EQ(controls().edit_box("编辑框2").text(), Text(folder.string()));
+    EXPECT_EQ(controls().edit_box("编辑框2").path(), folder);
 }
 
 TEST_F(MainWindowTest, APickedFolderKeepsEveryCharacterOfItsName)
