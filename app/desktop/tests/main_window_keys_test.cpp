@@ -1,5 +1,6 @@
 // The main window at the keyboard: where the focus starts, where Tab takes
-// it, and that Return in an edit box presses no button.
+// it, that Return in an edit box presses no button, and that Return and
+// Enter press the focused button.
 
 #include <optional>
 
@@ -13,6 +14,7 @@ namespace {
 using app_testing::FakeService;
 using platform::ui::testing::focused_control;
 using platform::ui::testing::Key;
+using platform::ui::testing::ModalKind;
 using platform::ui::testing::ModalWatch;
 using platform::ui::testing::press_key;
 
@@ -68,6 +70,32 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReturnInAnEditBox,
                                          ReturnCase{"ReturnInTheFolderBox", "编辑框2", Key::return_key},
                                          ReturnCase{"EnterInTheFolderBox", "编辑框2", Key::enter}),
                          [](const testing::TestParamInfo<ReturnCase>& param) { return std::string(param.param.name); });
+
+// Return and keypad Enter press the button that has the focus, as Space does.
+struct ButtonKeyCase {
+    const char* name;
+    const char* button;
+    Key key;
+    ModalKind opened;
+    friend void PrintTo(const ButtonKeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KeyOnAFocusedButton : public MainWindowKeys, public testing::WithParamInterface<ButtonKeyCase> {};
+
+TEST_P(KeyOnAFocusedButton, PressesIt)
+{
+    ModalWatch modals;
+    press_key(controls(), GetParam().button, GetParam().key);
+    ASSERT_EQ(modals.seen().size(), 1u);
+    EXPECT_EQ(modals.seen().front().kind, GetParam().opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyOnAFocusedButton, testing::Values(
+    ButtonKeyCase{"ReturnOnCheckForUpdates", "按钮_打开关于作者窗口1", Key::return_key, ModalKind::message_box},
+    ButtonKeyCase{"EnterOnCheckForUpdates", "按钮_打开关于作者窗口1", Key::enter, ModalKind::message_box},
+    ButtonKeyCase{"ReturnOnAbout", "按钮_打开关于作者窗口", Key::return_key, ModalKind::window},
+    ButtonKeyCase{"ReturnOnBrowse", "按钮1", Key::return_key, ModalKind::folder_picker}),
+    testing_support::NamedCase());
 
 } // namespace
 } // namespace fernwick::desktop

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <functional>
 
 #include "platform/ui/window.h"
@@ -51,6 +52,17 @@ protected:
 
 private:
     QPixmap pixmap_;
+};
+
+// A push button that Return and keypad Enter press while it has the focus,
+// as Space does. It is never a default button, so Return in an edit box
+// presses none.
+class PushButton : public QPushButton {
+public:
+    PushButton(const QString& text, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace fernwick::platform::ui

@@ -85,9 +85,7 @@ QWidget* Window::Impl::make_widget(const ControlSpec& row, QWidget* parent, deta
         return edit;
     }
     case ControlKind::button: {
-        auto* button = new QPushButton(to_qstring(row.text), parent);
-        // Return in an edit box is no press of any button.
-        button->setAutoDefault(false);
+        auto* button = new PushButton(to_qstring(row.text), parent);
         QObject::connect(button, &QPushButton::clicked, button, [&impl] { impl.run_handler(); });
         return button;
     }
