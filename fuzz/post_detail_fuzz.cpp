@@ -26,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Card card = read_card(body);
     fuzz::check_ready_address(card.face);
 
-    // The identifiers are cookie values, sent as the jar sends them.
+    // The identifiers become cookie values: whatever the reply holds, the
+    // Cookie header the jar sends with them stays one line.
     const VisitorIds ids = read_visitor_ids(body);
-    if (has_control_byte(ids.buvid3) || has_control_byte(ids.buvid4))
+    CookieJar jar;
+    jar.add({.name = "buvid3", .value = ids.buvid3, .domain = "bilibili.com"});
+    jar.add({.name = "buvid4", .value = ids.buvid4, .domain = "bilibili.com"});
+    if (has_control_byte(jar.header_for("https://www.bilibili.com/opus/1")))
         std::abort();
     return 0;
 }

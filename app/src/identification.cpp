@@ -77,8 +77,8 @@ std::optional<Text> space_address_number(const Text& text)
             break;
         }
     }
+    const std::size_t host_end = rest.find_first_of("/?#");
     for (const SpaceHost& space : kSpaceHosts) {
-        const std::size_t host_end = rest.find_first_of("/?#");
         if (!text::equals_ignoring_case(rest.substr(0, host_end), space.host))
             continue;
         std::string_view path = host_end == std::string_view::npos ? std::string_view() : rest.substr(host_end);

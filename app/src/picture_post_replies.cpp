@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "http/cookie_jar.h"
 #include "json/json_document.h"
 #include "json/value_extent.h"
 #include "picture_post_service.h"
@@ -95,15 +94,6 @@ void take_author(const JsonDocument& document, const Text& module, PostPage& pos
         return;
     post.author_name = decoded(document, module + service::kAuthorName);
     post.author_face = decoded(document, module + service::kAuthorFace);
-}
-
-// A visitor identifier, which becomes a cookie's value; one that holds a
-// control byte is none, since sent as a cookie it would end the Cookie
-// header line (the reply's JSON can write a line break as an escape).
-Text visitor_id(const JsonDocument& document, const Text& path)
-{
-    Text id = decoded(document, path);
-    return has_control_byte(id) ? Text() : id;
 }
 
 } // namespace
@@ -206,7 +196,7 @@ VisitorIds read_visitor_ids(const Text& body)
     int code = -1;
     if (!read_code(document, code) || code != 0)
         return {};
-    return {visitor_id(document, service::kVisitorId3), visitor_id(document, service::kVisitorId4)};
+    return {decoded(document, service::kVisitorId3), decoded(document, service::kVisitorId4)};
 }
 
 Text picture_address(const Text& found)

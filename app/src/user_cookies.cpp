@@ -51,8 +51,10 @@ CookiesFile read_cookies_file(const fs::path& file)
     if (fs::file_size(file, error) > kLargestFile)
         return {{}, named(file, "too large for a cookies file")};
     std::ifstream stream(file, std::ios::binary);
-    std::string contents(std::istreambuf_iterator<char>(stream), {});
-    if (stream.bad() || !stream.is_open())
+    std::string contents;
+    if (stream)
+        contents.assign(std::istreambuf_iterator<char>(stream), {});
+    if (!stream.is_open() || stream.bad())
         return {{}, named(file, "cannot be read")};
     NetscapeCookies read = read_netscape_cookies(contents);
     if (!read.error.empty())

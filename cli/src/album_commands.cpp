@@ -102,15 +102,17 @@ int run_download(const AlbumRequest& request)
 {
     request.diagnostics.apply();
     std::unique_ptr<CommandLineView> view;
-    bool progress_line_shown = false;
+    ProgressView* progress = nullptr;
     if (request.display == Display::trace) {
         view = std::make_unique<TraceView>(request.address, request.folder);
     } else {
-        auto progress = std::make_unique<ProgressView>(request.address, request.folder);
-        progress_line_shown = progress->shows_line();
-        view = std::move(progress);
+        auto progress_view = std::make_unique<ProgressView>(request.address, request.folder);
+        progress = progress_view.get();
+        view = std::move(progress_view);
     }
-    Identified identified = identify(request, *view, progress_line_shown);
+    Identified identified = identify(request, *view, progress && progress->shows_line());
+    if (progress)
+        progress->clear_line();
     const int status = tell_identification_end(identified.end);
     DownloadWorkers workers;
     start_download(*identified.state, *view, workers, request.settings);

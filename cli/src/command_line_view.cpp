@@ -61,6 +61,12 @@ ProgressView::ProgressView(Text address, std::filesystem::path folder)
         line_ = std::make_unique<ProgressLine>(stdout);
 }
 
+void ProgressView::clear_line()
+{
+    if (line_)
+        line_->clear();
+}
+
 ProgressView::~ProgressView()
 {
     // Ends the line and its refresher while the figures it reads still exist.

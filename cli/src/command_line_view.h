@@ -62,6 +62,9 @@ public:
 
     // Whether the progress line stands on standard output, a terminal.
     [[nodiscard]] bool shows_line() const { return line_ != nullptr; }
+    // Empties the progress line, so that a line written to standard error
+    // (the same terminal) starts at the left edge instead of behind it.
+    void clear_line();
 
 protected:
     void report(Control control, const Text& value) override;

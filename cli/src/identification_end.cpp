@@ -48,11 +48,12 @@ Text early_end(const PicturePostsReport& posts, int pictures_found)
 // empty when one of them answered.
 Text unreachable(const IdentificationEnd& end)
 {
+    // The posts could not be asked when their first listing page failed.
     const bool posts_unreachable = end.posts && end.posts->end == PicturePostsEnd::listing_failed
                                 && end.posts->pages == 0;
-    const bool album_asked = end.source != PictureSource::current;
-    const bool posts_asked = end.posts.has_value();
-    if ((album_asked && !end.album_trouble) || (posts_asked && !posts_unreachable) || (!album_asked && !posts_asked))
+    const bool album_answered = end.source != PictureSource::current && !end.album_trouble;
+    const bool posts_answered = end.posts && !posts_unreachable;
+    if (album_answered || posts_answered)
         return {};
     Text troubles;
     if (end.album_trouble)

@@ -272,6 +272,15 @@ TEST_F(CurrentSourceCommands, DownloadTracesTheSearchsWrites)
     EXPECT_EQ(file_text(folder / "2.jpg"), FakeService::picture_bytes(2));
 }
 
+TEST_F(CurrentSourceCommands, OnOneTerminalThePostsLineStandsOnALineOfItsOwn)
+{
+    const CliResult result =
+        run_cli_with_both_on_terminal(with_service({"download", "--interval", "0", "--out", folder.string(), "42"}), 80);
+    EXPECT_EQ(result.status, 0) << result.out;
+    const std::vector<std::string> screen = screen_lines(result.out);
+    EXPECT_NE(std::find(screen.begin(), screen.end(), "read 2 of 2 posts"), screen.end()) << result.out;
+}
+
 TEST_F(CurrentSourceCommands, DownloadWithoutTraceShowsTheCountOnce)
 {
     CliResult result = run_cli(with_service({"download", "--interval", "0", "--out", folder.string(), "42"}));

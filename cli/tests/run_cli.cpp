@@ -40,15 +40,19 @@ void open_terminal(int ends[2], int columns)
 }
 
 // Runs the program with standard output on `out_pipe[1]` and standard error
-// on `err_pipe[1]`, read back from their other ends.
+// on `err_pipe[1]`, read back from their other ends. `err_pipe` may be
+// `out_pipe` itself, one terminal for both, whose reading end then gathers
+// both streams, in the order written, into `out`.
 CliResult run_with_output(const std::vector<std::string>& arguments, int out_pipe[2], int err_pipe[2])
 {
+    const bool shared = err_pipe == out_pipe;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+    if (!shared)
+        posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
     std::vector<std::string> all{FERNWICK_CLI_PATH};
@@ -62,14 +66,16 @@ CliResult run_with_output(const std::vector<std::string>& arguments, int out_pip
     int spawned = posix_spawn(&child, FERNWICK_CLI_PATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
+    if (!shared)
+        ::close(err_pipe[1]);
     if (spawned != 0)
         throw std::runtime_error("cannot start fernwick-cli");
 
     CliResult result;
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    // poll() passes over a negative descriptor.
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {shared ? -1 : err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open_pipes = 2;
+    int open_pipes = shared ? 1 : 2;
     while (open_pipes > 0) {
         ::poll(fds, 2, -1);
         for (int i = 0; i < 2; ++i) {
@@ -119,6 +125,13 @@ CliResult run_cli_with_errors_on_terminal(const std::vector<std::string>& argume
     open_pipe(out_pipe);
     open_terminal(terminal, columns);
     return run_with_output(arguments, out_pipe, terminal);
+}
+
+CliResult run_cli_with_both_on_terminal(const std::vector<std::string>& arguments, int columns)
+{
+    int terminal[2];
+    open_terminal(terminal, columns);
+    return run_with_output(arguments, terminal, terminal);
 }
 
 TemporaryFile::TemporaryFile(const std::string& content)

@@ -19,6 +19,9 @@ CliResult run_cli(const std::vector<std::string>& arguments);
 CliResult run_cli_on_terminal(const std::vector<std::string>& arguments, int columns);
 // The same with standard error on such a terminal instead; `err` holds what reached it.
 CliResult run_cli_with_errors_on_terminal(const std::vector<std::string>& arguments, int columns);
+// The same with both streams on one such terminal, as in a person's window;
+// `out` holds what reached it from either.
+CliResult run_cli_with_both_on_terminal(const std::vector<std::string>& arguments, int columns);
 
 // A file in a fresh temporary folder, removed with the object.
 class TemporaryFile {

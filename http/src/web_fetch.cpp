@@ -170,14 +170,15 @@ ByteBuffer web_fetch(Text& address, const FetchOptions& options)
             *body_bytes = body_text.to_bytes();
         body_sent = &*body_bytes;
     }
-    const bool answered = platform::HttpSendRequestA(request.get(), extra_headers->c_str(),
-                                                     static_cast<std::uint32_t>(extra_headers->length()),
-                                                     body_sent->data(), static_cast<std::uint32_t>(body_sent->size()));
-    const std::uint32_t send_error = platform::GetLastError();
+    platform::HttpSendRequestA(request.get(), extra_headers->c_str(),
+                               static_cast<std::uint32_t>(extra_headers->length()), body_sent->data(),
+                               static_cast<std::uint32_t>(body_sent->size()));
 
     bool body_whole = false;
     ByteBuffer body = read_body(request.get(), body_whole);
-    const std::uint32_t error = answered ? platform::GetLastError() : send_error;
+    // The read that ended the body tells why it ended; after a failed send
+    // it tells the send's reason again.
+    const std::uint32_t error = platform::GetLastError();
     *headers_out = response::with_cookie_headers_spelled(read_headers(request.get()));
     if (options.outcome != nullptr) {
         *options.outcome = exchange_outcome(request.get(), body_whole, error);
