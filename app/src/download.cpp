@@ -6,7 +6,6 @@
 #include "picture_fetch.h"
 #include "picture_file.h"
 #include "picture_pipeline.h"
-#include "platform/inet.h"
 #include "platform/text_rules.h"
 
 namespace fernwick {
@@ -21,14 +20,14 @@ struct RunTally {
 // Fetches picture i and writes its file, counting it as saved when the reply
 // arrived whole and the file took it whole; a picture that could not be had
 // is left as an empty file. Nothing is written once the run is stopped.
-JobEnd save_picture(DownloadRun& run, int i, RunTally& tally, const std::atomic<bool>& stopping)
+JobEnd save_picture(DownloadRun& run, int i, RunTally& tally, const std::stop_token& stop)
 {
     // The folder is used as it is: "/" and the name are appended, so a
     // folder that ends in "/" gives "//" and an empty one the root folder.
     std::filesystem::path file = run.folder;
     file += "/" + std::to_string(i) + ".jpg";
-    const std::optional<ByteBuffer> body = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
-    if (stopping)
+    const std::optional<ByteBuffer> body = fetch_picture(run.picture_urls.at(i), run.settings, stop);
+    if (stop.stop_requested())
         return JobEnd::stopped;
     const bool written_whole = write_picture_file(file, body.value_or(ByteBuffer{}));
     ++(body && written_whole ? tally.saved : tally.not_saved);
@@ -42,11 +41,11 @@ void show_progress(const DownloadRun& run, MainWindowView& view, int i)
 }
 
 // The pictures one after another, each shown as soon as it is written.
-JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, const std::atomic<bool>& stopping)
+JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, const std::stop_token& stop)
 {
     const int count = run.picture_urls.count();
     for (int i = 1; i <= count; ++i) {
-        if (save_picture(run, i, tally, stopping) == JobEnd::stopped)
+        if (save_picture(run, i, tally, stop) == JobEnd::stopped)
             return JobEnd::stopped;
         show_progress(run, view, i);
     }
@@ -56,11 +55,11 @@ JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, con
 // Several pictures in flight at once; each is shown once it and every
 // picture before it are written, so the captions still count up one by one.
 JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, RunTally& tally,
-                         const std::atomic<bool>& stopping)
+                         const std::stop_token& stop)
 {
     const int count = run.picture_urls.count();
     PicturePipeline pipeline(count, run.settings.parallel,
-                             [&run, &tally, &stopping](int i) { return save_picture(run, i, tally, stopping); });
+                             [&run, &tally, &stop](int i) { return save_picture(run, i, tally, stop); });
     for (int i = 1; i <= count; ++i) {
         if (!pipeline.wait_for(i))
             return JobEnd::stopped;
@@ -79,15 +78,17 @@ int progress_position(int done, int total)
     return position < 0 ? 0 : position > 100 ? 100 : static_cast<int>(position);
 }
 
-DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping)
+DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop)
 {
     RunTally tally;
     const bool one_at_a_time = run.settings.parallel <= 1 || run.picture_urls.count() <= 1;
-    const JobEnd end = one_at_a_time ? save_in_turn(run, view, tally, stopping)
-                                     : save_side_by_side(run, view, tally, stopping);
+    const JobEnd end = one_at_a_time ? save_in_turn(run, view, tally, stop)
+                                     : save_side_by_side(run, view, tally, stop);
+    if (end == JobEnd::stopped || stop.stop_requested()) {
+        // The pictures the stop cut short, or never began, were not saved either.
+        return {tally.saved, run.picture_urls.count() - tally.saved};
+    }
     const DownloadTally saved{tally.saved, tally.not_saved};
-    if (end == JobEnd::stopped || stopping)
-        return saved;
     view.set_page(Control::高级选择夹1, 0);
     view.set_caption(Control::标签3, Text("下载完毕  ") + run.picture_count_text);
     return saved;
@@ -108,6 +109,8 @@ void start_download(AppState& state, MainWindowView& view, DownloadWorkers& work
     workers.start(std::move(run), view);
 }
 
+DownloadWorkers::DownloadWorkers(std::stop_token owner) : owner_(std::move(owner)) {}
+
 DownloadWorkers::~DownloadWorkers()
 {
     stop_all();
@@ -119,11 +122,13 @@ void DownloadWorkers::start(DownloadRun run, MainWindowView& view)
     join_finished();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     auto tally = std::make_shared<DownloadTally>();
-    std::thread thread([this, run = std::move(run), &view, finished, tally]() mutable {
-        *tally = download_worker(run, view, stopping_);
+    std::stop_source stop;
+    std::thread thread([run = std::move(run), &view, owner = owner_, stop, finished, tally]() mutable {
+        const std::stop_callback follow_owner(owner, [stop]() mutable { stop.request_stop(); });
+        *tally = download_worker(run, view, stop.get_token());
         *finished = true;
     });
-    workers_.push_back({std::move(thread), std::move(finished), std::move(tally)});
+    workers_.push_back({std::move(thread), std::move(stop), std::move(finished), std::move(tally)});
 }
 
 void DownloadWorkers::join_finished()
@@ -156,14 +161,10 @@ void DownloadWorkers::stop_all()
 {
     {
         std::lock_guard lock(mutex_);
-        if (workers_.empty())
-            return;
+        for (Worker& worker : workers_)
+            worker.stop.request_stop();
     }
-    stopping_ = true;
-    platform::abort_all_transfers();
     wait_all();
-    platform::allow_transfers();
-    stopping_ = false;
 }
 
 } // namespace fernwick

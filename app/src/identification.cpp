@@ -43,7 +43,7 @@ std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView&
     const AlbumDiscovery album = discover_album(state, view, state.uploader_id);
     // A discovery whose requests were ended (its window is closing) found
     // nothing because it was cut off, not because there is nothing.
-    if (source == PictureSource::album || album.total != 0 || platform::transfers_blocked())
+    if (source == PictureSource::album || album.total != 0 || platform::transfers_stopped())
         view.set_caption(Control::标签1, "识别完毕");
     else
         current.take_over(state.uploader_id, album.name);

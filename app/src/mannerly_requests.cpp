@@ -6,6 +6,7 @@
 #include "http/web_fetch.h"
 #include "picture_post_service.h"
 #include "picture_posts_session.h"
+#include "platform/stop.h"
 #include "retry_rules.h"
 
 namespace fernwick {
@@ -13,7 +14,7 @@ namespace fernwick {
 namespace service = picture_post_service;
 using picture_post_replies::Reply;
 
-MannerlyRequests::MannerlyRequests(const Text& uploader_id, const PicturePostsManners& manners, SearchStop& stop,
+MannerlyRequests::MannerlyRequests(const Text& uploader_id, const PicturePostsManners& manners, const std::stop_token& stop,
                                    PicturePostsFindings& findings)
     : header_lines_(Text("User-Agent: ") + browser_user_agent() + "\r\nReferer: " + service::referer(uploader_id)),
       manners_(manners), stop_(stop), findings_(findings), random_(std::random_device{}())
@@ -110,12 +111,12 @@ bool MannerlyRequests::wait_out_risk_control()
             break;
         findings_.risk_wait(static_cast<int>(left.count()));
         // Wakes when the count of whole seconds left goes down by one.
-        if (!stop_.wait_until(end - (left - seconds(1))))
+        if (!platform::wait_unless_stopped(stop_, end - (left - seconds(1))))
             return false;
     }
     if (manners_.risk_wait_milliseconds > 0)
         findings_.risk_wait(0);
-    return !stop_.requested();
+    return !stop_.stop_requested();
 }
 
 // The interval runs from the end of one request to the start of the next,
@@ -130,7 +131,7 @@ bool MannerlyRequests::send_in_turn(const Text& address, Reply& reply, std::chro
         return false;
     reply = send(address);
     pace.end_turn();
-    return !stop_.requested();
+    return !stop_.stop_requested();
 }
 
 Reply MannerlyRequests::send(const Text& address) const

@@ -26,7 +26,7 @@ public:
     using RefusalTest = bool (*)(const picture_post_replies::Reply&);
 
     // `findings` hears of the risk waits.
-    MannerlyRequests(const Text& uploader_id, const PicturePostsManners& manners, SearchStop& stop,
+    MannerlyRequests(const Text& uploader_id, const PicturePostsManners& manners, const std::stop_token& stop,
                      PicturePostsFindings& findings);
 
     [[nodiscard]] Outcome ask(const Text& address, RefusalTest is_refused, picture_post_replies::Reply& reply);
@@ -56,7 +56,7 @@ private:
 
     Text header_lines_;
     PicturePostsManners manners_;
-    SearchStop& stop_;
+    std::stop_token stop_;
     PicturePostsFindings& findings_;
     std::minstd_rand random_;
 };

@@ -1,33 +1,15 @@
 #include "picture_fetch.h"
 
-#include <algorithm>
-
 #include "http/web_fetch.h"
+#include "platform/inet.h"
+#include "platform/stop.h"
 #include "retry_rules.h"
 
 namespace fernwick {
-namespace {
 
-// How often a wait between tries looks at the stop switch.
-constexpr std::chrono::milliseconds kStopCheck{50};
-
-// False when the stop switch was set before the time was up.
-bool wait_unless_stopped(std::chrono::milliseconds duration, const std::atomic<bool>& stopping)
+std::optional<ByteBuffer> fetch_picture(Text& address, const DownloadSettings& settings, const std::stop_token& stop)
 {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (!stopping) {
-        const auto left = end - std::chrono::steady_clock::now();
-        if (left <= left.zero())
-            return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kStopCheck));
-    }
-    return false;
-}
-
-} // namespace
-
-std::optional<ByteBuffer> fetch_picture(Text& address, const DownloadSettings& settings, const std::atomic<bool>& stopping)
-{
+    const platform::WatchStop watch(stop);
     for (int retry = 0;; ++retry) {
         FetchOutcome outcome;
         ByteBuffer body = web_fetch(address, {.outcome = &outcome});
@@ -35,7 +17,7 @@ std::optional<ByteBuffer> fetch_picture(Text& address, const DownloadSettings& s
         if (result == ExchangeVerdict::received)
             return body;
         if (result == ExchangeVerdict::final_failure || retry >= settings.retries
-            || !wait_unless_stopped(retry_wait(retry + 1, outcome, settings.wait_second), stopping))
+            || !platform::wait_unless_stopped(stop, retry_wait(retry + 1, outcome, settings.wait_second)))
             return std::nullopt;
     }
 }

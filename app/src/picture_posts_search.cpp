@@ -20,9 +20,9 @@ Text risk_wait_caption(int seconds_left)
 // once cancel() has returned, nothing of the search lands any more.
 class ListedFindings final : public PicturePostsFindings {
 public:
-    ListedFindings(AppState& state, MainWindowView& view, const SearchStop& stop,
+    ListedFindings(AppState& state, MainWindowView& view, std::stop_token stop,
                    const PicturePostsSearch::RiskWaitListener& risk_wait_listener)
-        : state_(state), view_(view), stop_(stop), risk_wait_listener_(risk_wait_listener)
+        : state_(state), view_(view), stop_(std::move(stop)), risk_wait_listener_(risk_wait_listener)
     {
     }
 
@@ -30,7 +30,7 @@ public:
     {
         const ByteBuffer avatar = platform::read_url(avatar_address);
         std::lock_guard lock(state_.picture_list_mutex);
-        if (stop_.requested())
+        if (stop_.stop_requested())
             return;
         view_.set_picture(Control::图片框3, avatar);
         view_.set_caption(Control::标签5, name);
@@ -39,7 +39,7 @@ public:
     void picture(const Text& address) override
     {
         std::lock_guard lock(state_.picture_list_mutex);
-        if (stop_.requested())
+        if (stop_.stop_requested())
             return;
         state_.PictureUrlList.append(address);
         state_.picture_count_text = text::decimal(state_.PictureUrlList.count());
@@ -53,7 +53,7 @@ public:
         if (risk_wait_listener_)
             risk_wait_listener_(seconds_left);
         std::lock_guard lock(state_.picture_list_mutex);
-        if (stop_.requested())
+        if (stop_.stop_requested())
             return;
         view_.set_caption(Control::标签1, seconds_left > 0 ? risk_wait_caption(seconds_left) : Text("正在识别"));
     }
@@ -62,19 +62,19 @@ public:
     void finish()
     {
         std::lock_guard lock(state_.picture_list_mutex);
-        if (!stop_.requested())
+        if (!stop_.stop_requested())
             view_.set_caption(Control::标签1, "识别完毕");
     }
 
 private:
     AppState& state_;
     MainWindowView& view_;
-    const SearchStop& stop_;
+    const std::stop_token stop_;
     const PicturePostsSearch::RiskWaitListener& risk_wait_listener_;
 };
 
 PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text& uploader_id,
-                              const Text& profile_name, const PicturePostsManners& manners, SearchStop& stop,
+                              const Text& profile_name, const PicturePostsManners& manners, const std::stop_token& stop,
                               const PicturePostsSearch::RiskWaitListener& risk_wait_listener)
 {
     ListedFindings findings(state, view, stop, risk_wait_listener);
@@ -87,8 +87,9 @@ PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text&
 } // namespace
 
 PicturePostsSearch::PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners,
-                                       RiskWaitListener risk_wait_listener)
-    : state_(state), view_(view), manners_(manners), risk_wait_listener_(std::move(risk_wait_listener))
+                                       RiskWaitListener risk_wait_listener, std::stop_token owner)
+    : state_(state), view_(view), manners_(manners), risk_wait_listener_(std::move(risk_wait_listener)),
+      owner_(std::move(owner))
 {
 }
 
@@ -103,8 +104,7 @@ void PicturePostsSearch::cancel()
 {
     std::lock_guard lock(state_.picture_list_mutex);
     for (Search& search : searches_) {
-        search.shared->stop.request();
-        search.shared->transfers.cancel();
+        search.shared->stop.request_stop();
     }
 }
 
@@ -113,9 +113,11 @@ void PicturePostsSearch::take_over(const Text& uploader_id, const Text& profile_
     join_finished();
     auto shared = std::make_shared<Shared>();
     std::thread thread([&state = state_, &view = view_, manners = manners_, &listener = risk_wait_listener_,
-                        uploader_id, profile_name, shared] {
-        const platform::WatchCancellation watch(shared->transfers);
-        shared->report = run_search(state, view, uploader_id, profile_name, manners, shared->stop, listener);
+                        uploader_id, profile_name, owner = owner_, shared] {
+        const std::stop_callback follow_owner(owner, [&shared] { shared->stop.request_stop(); });
+        const std::stop_token stop = shared->stop.get_token();
+        const platform::WatchStop watch(stop);
+        shared->report = run_search(state, view, uploader_id, profile_name, manners, stop, listener);
         shared->finished = true;
     });
     latest_ = shared;

@@ -1,5 +1,7 @@
 #include "request_pace.h"
 
+#include "platform/stop.h"
+
 namespace fernwick {
 namespace {
 
@@ -9,9 +11,9 @@ constexpr std::chrono::milliseconds kBusyCheck{20};
 
 } // namespace
 
-bool RequestPace::take_turn(SearchStop& stop, std::chrono::milliseconds gap)
+bool RequestPace::take_turn(const std::stop_token& stop, std::chrono::milliseconds gap)
 {
-    while (!stop.requested()) {
+    while (!stop.stop_requested()) {
         std::chrono::steady_clock::time_point ready;
         {
             std::lock_guard lock(mutex_);
@@ -26,7 +28,7 @@ bool RequestPace::take_turn(SearchStop& stop, std::chrono::milliseconds gap)
                 }
             }
         }
-        if (!stop.wait_until(ready))
+        if (!platform::wait_unless_stopped(stop, ready))
             return false;
     }
     return false;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/picture_posts.h"
+#include <stop_token>
 
 namespace fernwick {
 
@@ -18,7 +18,7 @@ public:
     // Waits until no other request is in flight and `gap` has passed since
     // the last one ended; the turn is then the caller's until end_turn().
     // False, at once, when `stop` is or becomes requested first.
-    [[nodiscard]] bool take_turn(SearchStop& stop, std::chrono::milliseconds gap);
+    [[nodiscard]] bool take_turn(const std::stop_token& stop, std::chrono::milliseconds gap);
     // Ends the turn taken: the next gap counts from now.
     void end_turn();
     // Forgets the last request, for tests that play many processes in one.

@@ -51,7 +51,7 @@ protected:
     void download(const DownloadSettings& settings)
     {
         start_download(*state, view, workers, settings);
-        ASSERT_TRUE(app_testing::ends_within_a_minute([this] { workers.wait_all(); }));
+        app_testing::ends_within_a_minute([this] { workers.wait_all(); });
     }
 
     // Waits, within a bound, until each of the pictures is on disk whole.
@@ -176,7 +176,7 @@ TEST_P(StoppingSideBySide, EndsEveryRequestAndWritesNothingMore)
     ASSERT_TRUE(pictures_written({1, 3, 4, 5, 6})) << "the run never wrote the pictures around the second";
     ASSERT_GE(service.picture_requests(2), 1);
 
-    ASSERT_TRUE(app_testing::ends_within_a_minute([this] { workers.stop_all(); }));
+    app_testing::ends_within_a_minute([this] { workers.stop_all(); });
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"1.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg"}));
     // The second picture never arrived, so the captions stop at the first.
     EXPECT_EQ(view.values_of(Control::标签3).back(), Text("正在下载  1/6"));

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
 #include "app/download.h"
-#include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "recording_view.h"
 
@@ -23,7 +23,7 @@ bool eventually(const std::function<bool()>& condition)
     return false;
 }
 
-bool ends_within_a_minute(const std::function<void()>& work)
+void ends_within_a_minute(const std::function<void()>& work)
 {
     std::promise<void> done;
     std::future<void> ended = done.get_future();
@@ -31,15 +31,12 @@ bool ends_within_a_minute(const std::function<void()>& work)
         work();
         done.set_value();
     });
-    const bool in_time = ended.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
-    if (!in_time) {
-        ADD_FAILURE() << "still running after a minute";
-        platform::abort_all_transfers();
+    if (ended.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        // Nothing ends what still waits: the binary ends, as a failure.
+        std::fprintf(stderr, "still running after a minute\n");
+        std::abort();
     }
     runner.join();
-    if (!in_time)
-        platform::allow_transfers();
-    return in_time;
 }
 
 Text download_into(const std::vector<std::string>& picture_addresses, const std::filesystem::path& folder,
@@ -52,8 +49,7 @@ Text download_into(const std::vector<std::string>& picture_addresses, const std:
     run.folder = folder;
     run.settings = settings;
     testing_support::RecordingView view;
-    const std::atomic<bool> stopping{false};
-    ends_within_a_minute([&] { download_worker(run, view, stopping); });
+    ends_within_a_minute([&] { download_worker(run, view, std::stop_token{}); });
     const std::vector<Text> captions = view.values_of(Control::标签3);
     return captions.empty() ? Text() : captions.back();
 }

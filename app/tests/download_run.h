@@ -14,8 +14,8 @@
 namespace fernwick::app_testing {
 
 // Runs `work` and waits for it at most a minute. Work still running then
-// fails the test, and every transfer is aborted so that it ends; false then.
-bool ends_within_a_minute(const std::function<void()>& work);
+// ends the test binary with a message, as a failure, since nothing can end it.
+void ends_within_a_minute(const std::function<void()>& work);
 
 // Asks `condition` every 5 ms until it holds, for at most a minute; false
 // when it never did, so that a broken run fails instead of hanging the suite.

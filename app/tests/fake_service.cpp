@@ -21,10 +21,14 @@ std::string FakeService::reply(const std::string& data_json)
                          R"({"code":0,"message":"0","data":)" + data_json + "}");
 }
 
-void FakeService::set_profile(const std::string& name_utf8)
+void FakeService::set_profile(const std::string& name_utf8, int silence_milliseconds)
 {
-    set_api_response(kProfilePath, {reply(R"({"mid":12345,"name":")" + name_utf8 + R"(","face":")"
-                                          + pictures_.url("/face.png") + R"("})")});
+    const std::string profile = reply(R"({"mid":12345,"name":")" + name_utf8 + R"(","face":")"
+                                      + pictures_.url("/face.png") + R"("})");
+    if (silence_milliseconds == 0)
+        set_api_response(kProfilePath, {profile});
+    else
+        set_api_response(kProfilePath, {"", testing_support::Ending::close, {{silence_milliseconds, profile}}});
 }
 
 void FakeService::set_album(const std::vector<int>& pictures_per_post)

@@ -19,8 +19,9 @@ class FakeService {
 public:
     FakeService();
 
-    // The profile reply: an avatar served by the picture server, and the name (UTF-8).
-    void set_profile(const std::string& name_utf8);
+    // The profile reply: an avatar served by the picture server, and the name
+    // (UTF-8); sent after `silence_milliseconds` of silence.
+    void set_profile(const std::string& name_utf8, int silence_milliseconds = 0);
     // The album reply: one post per entry, each with that many pictures, whose
     // addresses are picture_url(1), picture_url(2), ... in album order.
     void set_album(const std::vector<int>& pictures_per_post);

@@ -128,13 +128,13 @@ TEST_F(CurrentSourceConcurrency, AnIdentificationCutOffHandsNothingOver)
     // is awaited: the nothing discovery found then is no reason to search.
     service.set_api_response(app_testing::kProfilePath, {"", testing_support::Ending::hold_open});
     posts.set_posts("444", {{{"444001", {service.picture_url(1)}, {}}}});
-    platform::TransferCancellation closing;
+    std::stop_source closing;
     std::thread handler([&] {
-        const platform::WatchCancellation watch(closing);
+        const platform::WatchStop watch(closing.get_token());
         identify("444");
     });
     EXPECT_TRUE(eventually([&] { return !service.api().requests().empty(); }));
-    closing.cancel();
+    closing.request_stop();
     handler.join();
 
     EXPECT_EQ(search->wait(), std::nullopt) << "no search was started";

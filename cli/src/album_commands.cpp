@@ -12,7 +12,9 @@
 #include "command_line_view.h"
 #include "diagnostic_options.h"
 #include "identification_end.h"
+#include "interruption.h"
 #include "option_values.h"
+#include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "search_progress_line.h"
 #include "source_options.h"
@@ -71,14 +73,16 @@ PicturePostsSearch::RiskWaitListener risk_wait_line(bool progress_line_shown)
 }
 
 // Runs identification for the address as the window would, with the chosen
-// sources, to the end of the current source.
-Identified identify(const AlbumRequest& request, MainWindowView& view, bool progress_line_shown)
+// sources, to the end of the current source or until `stop` is requested.
+Identified identify(const AlbumRequest& request, MainWindowView& view, bool progress_line_shown,
+                    const std::stop_token& stop)
 {
     request.sources.use_cookies();
     Identified identified{app_state_init(), {}};
     identified.end.source = request.sources.source();
     PicturePostsSearch search(*identified.state, view, request.sources.manners(),
-                              risk_wait_line(progress_line_shown));
+                              risk_wait_line(progress_line_shown), stop);
+    const platform::WatchStop watch(stop);
     identified.end.album_trouble = identify_uploader(*identified.state, view, request.sources.source(), search);
     identified.end.posts = search.wait();
     identified.end.pictures_found = identified.state->PictureUrlList.count();
@@ -87,19 +91,21 @@ Identified identify(const AlbumRequest& request, MainWindowView& view, bool prog
 
 int run_list(const AlbumRequest& request)
 {
+    const Interruption interruption;
     request.diagnostics.apply();
     SilentView silent(request.address, {});
     SearchProgressLine view(silent);
-    Identified identified = identify(request, view, view.shows_line());
+    Identified identified = identify(request, view, view.shows_line(), interruption.stop());
     const int status = tell_identification_end(identified.end);
     for (const Text& address : identified.state->PictureUrlList)
         print(visible_controls(address) + "\n");
     app_state_release(identified.state);
-    return status;
+    return interruption.exit_status() != 0 ? interruption.exit_status() : status;
 }
 
 int run_download(const AlbumRequest& request)
 {
+    const Interruption interruption;
     request.diagnostics.apply();
     std::unique_ptr<CommandLineView> view;
     ProgressView* progress = nullptr;
@@ -110,15 +116,20 @@ int run_download(const AlbumRequest& request)
         progress = progress_view.get();
         view = std::move(progress_view);
     }
-    Identified identified = identify(request, *view, progress && progress->shows_line());
+    Identified identified = identify(request, *view, progress && progress->shows_line(), interruption.stop());
     if (progress)
         progress->clear_line();
     const int status = tell_identification_end(identified.end);
-    DownloadWorkers workers;
+    DownloadWorkers workers(interruption.stop());
     start_download(*identified.state, *view, workers, request.settings);
     const DownloadTally tally = workers.wait_all();
+    // A stopped run leaves its progress line standing where the summary goes.
+    if (progress && interruption.exit_status() != 0)
+        progress->clear_line();
     print_error(saved_summary(tally));
     app_state_release(identified.state);
+    if (interruption.exit_status() != 0)
+        return interruption.exit_status();
     return tally.not_saved > 0 ? kExitFailure : status;
 }
 

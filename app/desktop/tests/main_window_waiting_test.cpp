@@ -3,12 +3,13 @@
 // of input typed meanwhile, and closing the window meanwhile.
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "desktop_fixture.h"
 #include "fake_service.h"
-#include "platform/inet.h"
 
 namespace fernwick::desktop {
 namespace {
@@ -21,17 +22,17 @@ using platform::ui::testing::type_text;
 using platform::ui::testing::when;
 using testing_support::Ending;
 
-// Ends every transfer if the test still runs after half a minute, so that a
+// Ends the test binary if the test still runs after half a minute, so that a
 // wait nothing ends fails the test instead of hanging it. Transfers end far
 // sooner than that whenever the window does its part.
 class HangGuard {
 public:
-    HangGuard()
-        : thread_([this] {
+    explicit HangGuard(const char* what_hung)
+        : thread_([this, what_hung] {
               std::unique_lock lock(mutex_);
               if (!done_changed_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
-                  fired_ = true;
-                  platform::abort_all_transfers();
+                  std::fprintf(stderr, "still waiting after half a minute: %s\n", what_hung);
+                  std::abort();
               }
           })
     {
@@ -44,20 +45,14 @@ public:
         }
         done_changed_.notify_one();
         thread_.join();
-        platform::allow_transfers();
     }
-
-    bool fired()
-    {
-        std::lock_guard lock(mutex_);
-        return fired_;
-    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
 
 private:
     std::mutex mutex_;
     std::condition_variable done_changed_;
     bool done_ = false;
-    bool fired_ = false;
     std::thread thread_;
 };
 
@@ -75,7 +70,7 @@ protected:
     // True once the service holds the profile request unanswered.
     bool waiting() { return !service.api().requests().empty(); }
 
-    HangGuard guard;
+    HangGuard guard{"the window did not end its handler's requests"};
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
     std::vector<Text> status; // every caption of 标签1, as the GUI thread shows it
@@ -101,7 +96,6 @@ TEST_F(WaitingOnAStalledService, ShowsTheTypedTextAndTheStatusWhileItWaits)
     EXPECT_TRUE(status_painted);
     EXPECT_EQ(text_meanwhile, Text("7"));
     EXPECT_TRUE(text_painted);
-    EXPECT_FALSE(guard.fired());
 }
 
 TEST_F(WaitingOnAStalledService, ClosingEndsTheRequestsAndThenTheWindow)
@@ -112,7 +106,6 @@ TEST_F(WaitingOnAStalledService, ClosingEndsTheRequestsAndThenTheWindow)
         open_while_the_handler_runs = controls().visible();
     });
     type_text(controls(), "编辑框1", "7");
-    EXPECT_FALSE(guard.fired()) << "closing the window did not end the handler's requests";
     EXPECT_TRUE(open_while_the_handler_runs);
     // The handler ran to its end before the window closed, and handed
     // nothing over to the current source.
@@ -123,19 +116,19 @@ TEST_F(WaitingOnAStalledService, ClosingEndsTheRequestsAndThenTheWindow)
 
 TEST_F(WaitingOnAStalledService, KeysTypedMeanwhileArriveAfterItInOrder)
 {
+    // Each identification waits two seconds for the profile, then finds an album.
+    service.set_profile("画师", 2000);
+    service.set_album({1});
     Text text_meanwhile;
     when([this] { return waiting(); }, [&] {
         type_text(controls(), "编辑框1", "89");
         text_meanwhile = controls().edit_box("编辑框1").text();
-        // Every request fails from now on, so each identification ends at once.
-        platform::abort_all_transfers();
     });
     type_text(controls(), "编辑框1", "7");
     EXPECT_EQ(text_meanwhile, Text("7"));
     ASSERT_TRUE(process_events_until([this] { return controls().edit_box("编辑框1").text() == Text("789"); }));
     EXPECT_EQ(state->uploader_id, Text("789"));
     EXPECT_EQ(status, (std::vector<Text>{"正在识别", "识别完毕", "正在识别", "识别完毕", "正在识别", "识别完毕"}));
-    EXPECT_FALSE(guard.fired());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread> // also brings the duration types; <chrono> itself holds literals code page 936 cannot hold
 #include <vector>
 
@@ -53,7 +54,9 @@ struct DownloadTally {
 // program waits for every worker before its state is released.
 class DownloadWorkers {
 public:
-    DownloadWorkers() = default;
+    // Every run started also stops when `owner` is requested: the stop of
+    // whatever the runs work for (none for the window, whose close stops them).
+    explicit DownloadWorkers(std::stop_token owner = {});
     ~DownloadWorkers();
     DownloadWorkers(const DownloadWorkers&) = delete;
     DownloadWorkers& operator=(const DownloadWorkers&) = delete;
@@ -61,20 +64,22 @@ public:
     void start(DownloadRun run, MainWindowView& view);
     // Waits for the runs to end by themselves; what they saved together.
     DownloadTally wait_all();
-    // Aborts the runs and waits for them.
+    // Stops every run, whose transfers in flight and waits end at once, and
+    // waits for them.
     void stop_all();
 
 private:
     struct Worker {
         std::thread thread;
+        std::stop_source stop; // the run's own
         std::shared_ptr<std::atomic<bool>> finished;
         std::shared_ptr<DownloadTally> tally; // the thread's to write until it is joined
     };
     void join_finished();
 
+    std::stop_token owner_;
     std::mutex mutex_;
     std::vector<Worker> workers_;
-    std::atomic<bool> stopping_{false};
 };
 
 // The handler of "开始下载": shows the "下载" page and the first progress
@@ -85,9 +90,9 @@ void start_download(AppState& state, MainWindowView& view, DownloadWorkers& work
 // One run, from the first picture to "下载完毕  ". Picture i's caption and
 // position are shown once its file is written, for i = 1, 2, ... in turn,
 // however many requests are in flight. Returns early, writing nothing more,
-// once `stopping` is set; every request in flight has ended by then.
+// once `stop` is requested; every request in flight has ended by then.
 // Gives what the run saved.
-DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::atomic<bool>& stopping);
+DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop);
 
 // The progress bar's position after picture `done` of `total`: the quotient
 // in floating point times 100, truncated, kept within 0 to 100.

@@ -5,9 +5,8 @@
 // after page, reads each post's page for its pictures, and hands every
 // picture address to its findings in order, one polite request at a time.
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "app/service_trouble.h"
 #include "platform/text.h"
@@ -30,22 +29,6 @@ struct PicturePostsManners {
     // The longest walk: a listing that goes on past these is no uploader's.
     int most_pages = 5'000;
     int most_posts = 100'000;
-};
-
-// Asks a running search to stop, from any thread; the search's waits end at
-// once, and it sends no request after the one in flight.
-class SearchStop {
-public:
-    void request();
-    [[nodiscard]] bool requested() const;
-    // Waits `milliseconds`; false, at once, when a stop is or becomes requested.
-    [[nodiscard]] bool wait(int milliseconds);
-    [[nodiscard]] bool wait_until(std::chrono::steady_clock::time_point end);
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable requested_condition_;
-    bool requested_ = false;
 };
 
 // Where the source puts what it finds, in the order it finds it.
@@ -98,9 +81,10 @@ enum class UploaderNameWanted { no, yes };
 
 // Walks the uploader's picture posts and hands their pictures to `findings`;
 // reports how the walk ended and what it met. What was found before a
-// refusal or a stop has been handed on already.
+// refusal or a stop has been handed on already. A stop ends its waits at
+// once; its requests watch the stop of the thread they run on (platform/inet.h).
 [[nodiscard]] PicturePostsReport find_pictures_in_posts(const Text& uploader_id, UploaderNameWanted name_wanted,
-                                                     const PicturePostsManners& manners, SearchStop& stop,
+                                                     const PicturePostsManners& manners, const std::stop_token& stop,
                                                      PicturePostsFindings& findings);
 
 } // namespace fernwick

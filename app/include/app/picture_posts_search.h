@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "app/identification.h"
 #include "app/main_window_view.h"
 #include "app/picture_posts.h"
-#include "platform/inet.h"
 
 namespace fernwick {
 
@@ -25,9 +25,11 @@ public:
     // when it ends; called on the search's thread.
     using RiskWaitListener = std::function<void(int seconds_left)>;
 
-    // The state and the view must outlive the search.
+    // The state and the view must outlive the search. Every search started
+    // also stops when `owner` is requested: the stop of whatever the searches
+    // work for (none for the window, which cancels them).
     PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners,
-                       RiskWaitListener risk_wait_listener = {});
+                       RiskWaitListener risk_wait_listener = {}, std::stop_token owner = {});
     // Cancels every search and waits for their threads.
     ~PicturePostsSearch() override;
     PicturePostsSearch(const PicturePostsSearch&) = delete;
@@ -45,8 +47,7 @@ public:
 private:
     // What a search's thread shares with its owner.
     struct Shared {
-        SearchStop stop;
-        platform::TransferCancellation transfers;  // ends the search's request in flight
+        std::stop_source stop;  // ends the search's waits and its request in flight
         std::atomic<bool> finished{false};
         PicturePostsReport report;  // written before `finished`
     };
@@ -60,6 +61,7 @@ private:
     MainWindowView& view_;
     PicturePostsManners manners_;
     RiskWaitListener risk_wait_listener_;
+    std::stop_token owner_;
     // The search started last at the end; cancelled ones before it until their threads end.
     std::vector<Search> searches_;
     std::shared_ptr<const Shared> latest_;

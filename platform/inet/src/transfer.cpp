@@ -8,6 +8,7 @@
 #include "platform/text_rules.h"
 #include "proxy_list.h"
 #include "thread_multi.h"
+#include "watched_stop.h"
 
 namespace fernwick::platform {
 
@@ -18,8 +19,9 @@ namespace {
 constexpr std::size_t kBufferCapacity = 16384;
 // A response head this long is no HTTP response this program wants.
 constexpr std::size_t kMaxHeadBytes = std::size_t{1} << 20;
-// How long one wait for the socket lasts before the abort switch is looked at again.
-constexpr int kPollMilliseconds = 100;
+// The longest one wait for the socket lasts; libcurl's own timers end it
+// sooner, and so does the wakeup of a stop.
+constexpr int kPollMilliseconds = 1000;
 
 // Headers libcurl would add by itself unless the caller's lines name them;
 // an empty "Name:" entry tells libcurl to leave them out.
@@ -69,7 +71,11 @@ Transfer::~Transfer()
 
 bool Transfer::start()
 {
-    if (!easy_ || !multi_ || transfers_blocked()) {
+    if (transfers_stopped()) {
+        finish(CURLE_ABORTED_BY_CALLBACK);
+        return false;
+    }
+    if (!easy_ || !multi_) {
         finish(CURLE_FAILED_INIT);
         return false;
     }
@@ -108,7 +114,7 @@ std::size_t Transfer::read(std::uint8_t* buffer, std::size_t capacity)
 {
     if (!head_complete_)
         return 0;
-    if (!done_ && transfers_blocked())
+    if (!done_ && transfers_stopped())
         abandon();
     while (unread() == 0 && !done_) {
         if (paused_) {
@@ -266,8 +272,10 @@ void Transfer::set_header_lines()
 template <class Condition>
 void Transfer::drive_until(Condition satisfied)
 {
+    // A stop requested from another thread wakes the wait for the socket.
+    const std::stop_callback wake(watched_stop(), [multi = multi_.get()] { curl_multi_wakeup(multi); });
     while (!done_ && !satisfied()) {
-        if (transfers_blocked()) {
+        if (transfers_stopped()) {
             abandon();
             return;
         }

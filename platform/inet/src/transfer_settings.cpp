@@ -1,7 +1,6 @@
 #include "transfer_settings.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +14,6 @@ namespace {
 
 std::mutex settings_mutex;
 TransferSettings settings;
-std::atomic<bool> blocked{false};
-// The cancellation the current thread's transfers watch, if any.
-thread_local const TransferCancellation* watched = nullptr;
 
 std::string file_text(const std::string& path)
 {
@@ -82,31 +78,6 @@ TransferSettings current_transfer_settings()
 {
     const std::lock_guard lock(settings_mutex);
     return settings;
-}
-
-void abort_all_transfers()
-{
-    blocked = true;
-}
-
-void allow_transfers()
-{
-    blocked = false;
-}
-
-WatchCancellation::WatchCancellation(const TransferCancellation& cancellation) : outer_(watched)
-{
-    watched = &cancellation;
-}
-
-WatchCancellation::~WatchCancellation()
-{
-    watched = outer_;
-}
-
-bool transfers_blocked()
-{
-    return blocked || (watched != nullptr && watched->cancelled());
 }
 
 } // namespace fernwick::platform

@@ -1,7 +1,7 @@
 #pragma once
 
 // The process-wide settings every transfer starts from: the diagnostics of
-// inet.h as last set, and whether transfers are allowed at all.
+// inet.h as last set.
 
 #include <memory>
 #include <string>

@@ -179,46 +179,49 @@ protected:
     TestHttpServer server;
 };
 
-using AbortSwitch = EndlessTransfer;
+using WatchedStop = EndlessTransfer;
 
-TEST_F(AbortSwitch, StopsATransferInProgressAndLaterSends)
+// A stop ends the transfers of the threads that watch it, and only theirs:
+// the read held by a silent server ends, a later send on that thread fails
+// with the cancelled reason, a thread that does not watch it goes on, and
+// once the watch ends its own thread sends again.
+TEST_F(WatchedStop, EndsOnlyTheWatchingThreadsTransfers)
 {
-    std::promise<void> first_bytes_read;
-    std::future<bool> last_read_failed
-        = std::async(std::launch::async, [&] { return read_endless(first_bytes_read); });
-    first_bytes_read.get_future().wait();
-    abort_all_transfers();
-    EXPECT_TRUE(last_read_failed.get());
-
-    EXPECT_FALSE(testing::exchange(plain_request()).sent);
-    allow_transfers();
-    EXPECT_EQ(testing::exchange(plain_request()).body, "body");
-    EXPECT_EQ(server.requests().size(), 2u);
-}
-
-using Cancellation = EndlessTransfer;
-
-// A cancellation ends the transfers of the threads that watch it, and only
-// theirs: a thread that does not watch it goes on, and once the watch ends
-// its own thread sends again.
-TEST_F(Cancellation, EndsOnlyTheWatchingThreadsTransfers)
-{
-    TransferCancellation cancellation;
+    std::stop_source stop;
     std::promise<void> first_bytes_read;
     std::future<std::pair<bool, std::string>> watching = std::async(std::launch::async, [&] {
         bool ended = false;
         {
-            const WatchCancellation watch(cancellation);
-            ended = read_endless(first_bytes_read) && !testing::exchange(plain_request()).sent;
+            const WatchStop watch(stop.get_token());
+            ended = read_endless(first_bytes_read);
+            ended = ended && GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED;
+            ended = ended && !testing::exchange(plain_request()).sent;
         }
         return std::pair{ended, testing::exchange(plain_request()).body};
     });
     first_bytes_read.get_future().wait();
-    cancellation.cancel();
+    stop.request_stop();
     EXPECT_EQ(testing::exchange(plain_request()).body, "body");
     const auto [ended, body_after_watch] = watching.get();
     EXPECT_TRUE(ended);
     EXPECT_EQ(body_after_watch, "body");
+}
+
+// Scopes nest: the inner stop ends the inner scope's transfers, and the
+// outer scope's stop is watched again once the inner scope ends.
+TEST_F(WatchedStop, NestedScopesWatchTheInnermostStop)
+{
+    std::stop_source outer;
+    std::stop_source inner;
+    inner.request_stop();
+    const WatchStop watch_outer(outer.get_token());
+    {
+        const WatchStop watch_inner(inner.get_token());
+        EXPECT_TRUE(transfers_stopped());
+        EXPECT_FALSE(testing::exchange(plain_request()).sent);
+    }
+    EXPECT_FALSE(transfers_stopped());
+    EXPECT_EQ(testing::exchange(plain_request()).body, "body");
 }
 
 TEST(Threads, EachWithItsOwnHandlesGetTheirOwnBodies)

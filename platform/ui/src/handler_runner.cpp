@@ -18,8 +18,7 @@ HandlerRunner::~HandlerRunner()
     {
         std::lock_guard lock(mutex_);
         quitting_ = true;
-        if (cancellation_)
-            cancellation_->cancel();
+        stop_.request_stop();
     }
     wake_.notify_one();
     if (thread_.joinable())
@@ -43,7 +42,7 @@ void HandlerRunner::run_on_helper(const std::function<void()>& handler)
         std::lock_guard lock(mutex_);
         job_ = &handler;
         job_ended_ = false;
-        cancellation_ = std::make_shared<TransferCancellation>();
+        stop_ = std::stop_source();
     }
     if (!thread_.joinable())
         thread_ = std::thread([this] { serve(); });
@@ -73,10 +72,10 @@ void HandlerRunner::serve()
         if (job_ == nullptr)
             return;
         const std::function<void()>& job = *job_;
-        const std::shared_ptr<TransferCancellation> cancellation = cancellation_;
+        const std::stop_token stop = stop_.get_token();
         lock.unlock();
         {
-            const WatchCancellation watch(*cancellation);
+            const WatchStop watch(stop);
             job();
         }
         lock.lock();
@@ -106,7 +105,7 @@ bool HandlerRunner::eventFilter(QObject*, QEvent* event)
     close_requested_ = true;
     {
         std::lock_guard lock(mutex_);
-        cancellation_->cancel();
+        stop_.request_stop();
     }
     event->ignore();
     return true;

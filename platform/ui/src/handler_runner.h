@@ -14,8 +14,8 @@
 #include <QObject>
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "held_input.h"
@@ -59,7 +59,7 @@ private:
     const std::function<void()>* job_ = nullptr;
     bool job_ended_ = false;
     bool quitting_ = false;
-    std::shared_ptr<TransferCancellation> cancellation_;
+    std::stop_source stop_; // the running handler's, a task of its own
     std::thread thread_; // started by the first handler it runs
 };
 

@@ -4,8 +4,8 @@
 // internet functions the request engine was written against, over libcurl.
 // Handles are owned objects; 0 (nullptr) means failure. Only http and https.
 
-#include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -101,43 +101,25 @@ bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, char* buff
 // or one already closed, does nothing and gives false.
 bool InternetCloseHandle(InternetHandle handle);
 
-// The switch for ending the program while transfers run: after
-// abort_all_transfers() every transfer in progress fails within a fraction of
-// a second (its reads give 0) and every later send fails at once, in every
-// thread, until allow_transfers().
-void abort_all_transfers();
-void allow_transfers();
-
-// The switch for ending chosen threads' transfers, such as the requests of a
-// handler whose window closes: once cancel() has been called, every transfer
-// in progress on a thread that watches it fails within a fraction of a second
-// (its reads give 0) and every later send on such a thread fails at once.
-class TransferCancellation {
+// While it lives, the transfers of the thread that made it watch `stop`, the
+// stop of the task the thread works for: once it is requested, a transfer in
+// progress ends at once (its reads give 0, its reason is
+// ERROR_INTERNET_OPERATION_CANCELLED) and every later send fails at once.
+// Scopes nest; the innermost is watched.
+class WatchStop {
 public:
-    void cancel() { cancelled_ = true; }
-    [[nodiscard]] bool cancelled() const { return cancelled_; }
+    explicit WatchStop(std::stop_token stop);
+    ~WatchStop();
+    WatchStop(const WatchStop&) = delete;
+    WatchStop& operator=(const WatchStop&) = delete;
 
 private:
-    std::atomic<bool> cancelled_{false};
+    std::stop_token outer_;
 };
 
-// While it lives, the transfers of the thread that made it also end when
-// `cancellation` is cancelled. Scopes nest; the innermost is watched.
-class WatchCancellation {
-public:
-    explicit WatchCancellation(const TransferCancellation& cancellation);
-    ~WatchCancellation();
-    WatchCancellation(const WatchCancellation&) = delete;
-    WatchCancellation& operator=(const WatchCancellation&) = delete;
-
-private:
-    const TransferCancellation* outer_;
-};
-
-// True between abort_all_transfers() and allow_transfers(), and on a thread
-// whose watched cancellation has been cancelled: this thread's transfers are
-// being ended, and work that would start more of them should not begin.
-[[nodiscard]] bool transfers_blocked();
+// True once the stop this thread's transfers watch has been requested: work
+// that would start more of them should not begin.
+[[nodiscard]] bool transfers_stopped();
 
 // The body bytes the transfers of this process have received so far, in
 // every thread, as they arrived (before any decoding): what a progress
