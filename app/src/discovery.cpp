@@ -4,6 +4,7 @@
 #include "json/json_document.h"
 #include "platform/text_rules.h"
 #include "platform/url_reader.h"
+#include "task_reports.h"
 
 namespace fernwick {
 namespace {
@@ -47,15 +48,16 @@ AlbumDiscovery discover_album(AppState& state, MainWindowView& view, const Text&
     state.picture_count_text = text::decimal(total);
     document.clear();
 
-    show_uploader(view, avatar_address, name, state.picture_count_text);
+    show_uploader(view, avatar_address, name, total, state.picture_count_text);
     return {name, total, trouble};
 }
 
-void show_uploader(MainWindowView& view, const Text& avatar_address, const Text& name, const Text& count_text)
+void show_uploader(MainWindowView& view, const Text& avatar_address, const Text& name, int count,
+                   const Text& count_text)
 {
     view.set_picture(Control::图片框3, platform::read_url(avatar_address));
     view.set_caption(Control::标签5, name);
-    view.set_caption(Control::标签3, Text("发现图片  ") + count_text);
+    report_pictures_found(view, count, count_text);
 }
 
 } // namespace fernwick

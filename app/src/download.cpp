@@ -6,6 +6,7 @@
 #include "picture_fetch.h"
 #include "picture_file.h"
 #include "picture_pipeline.h"
+#include "task_reports.h"
 #include "platform/text_rules.h"
 
 namespace fernwick {
@@ -34,20 +35,21 @@ JobEnd save_picture(DownloadRun& run, int i, RunTally& tally, const std::stop_to
     return JobEnd::done;
 }
 
-void show_progress(const DownloadRun& run, MainWindowView& view, int i)
+// The run's total, as the count text the run took gives it.
+int total_of(const DownloadRun& run)
 {
-    view.set_caption(Control::标签3, Text("正在下载  ") + text::decimal(i) + "/" + run.picture_count_text);
-    view.set_position(Control::进度条1, progress_position(i, text::leading_int(run.picture_count_text)));
+    return text::leading_int(run.picture_count_text);
 }
 
 // The pictures one after another, each shown as soon as it is written.
 JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, const std::stop_token& stop)
 {
     const int count = run.picture_urls.count();
+    const int total = total_of(run);
     for (int i = 1; i <= count; ++i) {
         if (save_picture(run, i, tally, stop) == JobEnd::stopped)
             return JobEnd::stopped;
-        show_progress(run, view, i);
+        report_picture_done(view, i, total, run.picture_count_text);
     }
     return JobEnd::done;
 }
@@ -60,10 +62,11 @@ JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, RunTally& tally
     const int count = run.picture_urls.count();
     PicturePipeline pipeline(count, run.settings.parallel,
                              [&run, &tally, &stop](int i) { return save_picture(run, i, tally, stop); });
+    const int total = total_of(run);
     for (int i = 1; i <= count; ++i) {
         if (!pipeline.wait_for(i))
             return JobEnd::stopped;
-        show_progress(run, view, i);
+        report_picture_done(view, i, total, run.picture_count_text);
     }
     return JobEnd::done;
 }
@@ -89,8 +92,7 @@ DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std:
         return {tally.saved, run.picture_urls.count() - tally.saved};
     }
     const DownloadTally saved{tally.saved, tally.not_saved};
-    view.set_page(Control::高级选择夹1, 0);
-    view.set_caption(Control::标签3, Text("下载完毕  ") + run.picture_count_text);
+    report_download_ended(view, saved.saved, total_of(run), run.picture_count_text);
     return saved;
 }
 
@@ -104,8 +106,7 @@ void start_download(AppState& state, MainWindowView& view, DownloadWorkers& work
         run.picture_urls = state.PictureUrlList;
         run.picture_count_text = state.picture_count_text;
     }
-    view.set_page(Control::高级选择夹1, 1);
-    view.set_caption(Control::标签3, Text("正在下载  1/") + run.picture_count_text);
+    report_download_began(view, total_of(run), run.picture_count_text);
     workers.start(std::move(run), view);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "regex/regex_matcher.h"
+#include "task_reports.h"
 
 namespace fernwick {
 
@@ -17,7 +18,7 @@ namespace {
 void begin_identification(AppState& state, MainWindowView& view)
 {
     state.PictureUrlList.clear();
-    view.set_caption(Control::标签1, "正在识别");
+    report_identification_began(view);
     state.uploader_id = uploader_id_of(view.text(Control::编辑框1));
 }
 
@@ -27,7 +28,7 @@ void identify_uploader(AppState& state, MainWindowView& view)
 {
     begin_identification(state, view);
     discover_album(state, view, state.uploader_id);
-    view.set_caption(Control::标签1, "识别完毕");
+    report_identification_ended(view);
 }
 
 std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
@@ -44,7 +45,7 @@ std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView&
     // A discovery whose requests were ended (its window is closing) found
     // nothing because it was cut off, not because there is nothing.
     if (source == PictureSource::album || album.total != 0 || platform::transfers_stopped())
-        view.set_caption(Control::标签1, "识别完毕");
+        report_identification_ended(view);
     else
         current.take_over(state.uploader_id, album.name);
     return album.trouble;

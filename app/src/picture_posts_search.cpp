@@ -3,16 +3,10 @@
 #include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "platform/url_reader.h"
+#include "task_reports.h"
 
 namespace fernwick {
 namespace {
-
-// "风控等待 M:SS": the time left of a risk-control wait.
-Text risk_wait_caption(int seconds_left)
-{
-    const int seconds = seconds_left % 60;
-    return Text("风控等待 ") + text::decimal(seconds_left / 60) + (seconds < 10 ? ":0" : ":") + text::decimal(seconds);
-}
 
 // The findings of one search, written into the state and the view for as
 // long as its stop is not requested. The test and the write happen under the
@@ -42,12 +36,11 @@ public:
         if (stop_.stop_requested())
             return;
         state_.PictureUrlList.append(address);
-        state_.picture_count_text = text::decimal(state_.PictureUrlList.count());
-        view_.set_caption(Control::标签3, Text("发现图片  ") + state_.picture_count_text);
+        const int count = state_.PictureUrlList.count();
+        state_.picture_count_text = text::decimal(count);
+        report_pictures_found(view_, count, state_.picture_count_text);
     }
 
-    // The wait shows in the status caption as minutes and seconds left,
-    // which give way to the search's caption again when it ends.
     void risk_wait(int seconds_left) override
     {
         if (risk_wait_listener_)
@@ -55,7 +48,7 @@ public:
         std::lock_guard lock(state_.picture_list_mutex);
         if (stop_.stop_requested())
             return;
-        view_.set_caption(Control::标签1, seconds_left > 0 ? risk_wait_caption(seconds_left) : Text("正在识别"));
+        report_risk_wait(view_, seconds_left);
     }
 
     // Ends identification.
@@ -63,7 +56,7 @@ public:
     {
         std::lock_guard lock(state_.picture_list_mutex);
         if (!stop_.stop_requested())
-            view_.set_caption(Control::标签1, "识别完毕");
+            report_identification_ended(view_);
     }
 
 private:

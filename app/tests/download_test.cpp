@@ -87,6 +87,10 @@ TEST_F(Download, WritesEveryPictureAsANumberedFileAndShowsProgress)
                                                          {"进度条1", "100"},
                                                          {"高级选择夹1", "0"},
                                                          {"标签3", "下载完毕  5"}}));
+    // The same news in numbers, for readers that must not parse a caption.
+    EXPECT_EQ(view.reports(), (std::vector<std::string>{"identifying", "found 5", "identified", "downloading 5",
+                                                        "picture 1/5", "picture 2/5", "picture 3/5", "picture 4/5",
+                                                        "picture 5/5", "saved 5/5"}));
 }
 
 TEST_F(Download, AnEmptyListEndsAtOnce)
@@ -112,6 +116,7 @@ TEST_F(Download, FailedAndMissingPicturesGiveEmptyFiles)
     EXPECT_EQ(file_content(folder / "2.jpg"), "");
     EXPECT_EQ(file_content(folder / "3.jpg"), "third");
     EXPECT_EQ(view.values_of(Control::标签3).back(), Text("下载完毕  3"));
+    EXPECT_EQ(view.reports().back(), "saved 1/3");
 }
 
 TEST_F(Download, FilesOfALongerEarlierRunStay)

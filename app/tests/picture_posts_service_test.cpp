@@ -207,6 +207,16 @@ TEST_F(CurrentSourceTest, ARiskWaitCountsItsSecondsDownInTheStatusCaption)
     }
     EXPECT_EQ(*last, Text("风控等待 0:01"));
     EXPECT_EQ(std::vector<Text>(std::next(last), status.end()), (std::vector<Text>{"正在识别", "识别完毕"}));
+    // The same wait in numbers: 3, 2, 1 (a slow second may be skipped), then 0.
+    std::vector<std::string> waits;
+    for (const std::string& told : view.reports()) {
+        if (told.starts_with("risk wait "))
+            waits.push_back(told);
+    }
+    ASSERT_GE(waits.size(), 3U);
+    EXPECT_EQ(waits.front(), "risk wait 3");
+    EXPECT_EQ(waits[waits.size() - 2], "risk wait 1");
+    EXPECT_EQ(waits.back(), "risk wait 0");
 }
 
 // The agent follows the calendar: Chrome 144 on 13 January 2026, one

@@ -2,7 +2,8 @@
 
 // A main window for tests: it records every write, in order, as the
 // control's name and the written value (a caption, a decimal number, or for
-// a picture the decimal number of its bytes).
+// a picture the decimal number of its bytes), and the progress tasks report
+// in numbers, as short English lines.
 
 #include <filesystem>
 #include <mutex>
@@ -58,6 +59,27 @@ public:
         return box == Control::编辑框2 ? folder_ : std::filesystem::path();
     }
 
+    void identification_began() override { note("identifying"); }
+    void identification_ended() override { note("identified"); }
+    void pictures_found(int count) override { note("found " + std::to_string(count)); }
+    void risk_wait(int seconds_left) override { note("risk wait " + std::to_string(seconds_left)); }
+    void download_began(int total) override { note("downloading " + std::to_string(total)); }
+    void picture_done(int number, int total) override
+    {
+        note("picture " + std::to_string(number) + "/" + std::to_string(total));
+    }
+    void download_ended(int saved, int total) override
+    {
+        note("saved " + std::to_string(saved) + "/" + std::to_string(total));
+    }
+
+    // The progress the tasks reported in numbers, in order.
+    std::vector<std::string> reports() const
+    {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+
     void set_address(Text address)
     {
         std::lock_guard lock(mutex_);
@@ -94,10 +116,17 @@ private:
         writes_.push_back({control_name(control), std::move(value)});
     }
 
+    void note(std::string report)
+    {
+        std::lock_guard lock(mutex_);
+        reports_.push_back(std::move(report));
+    }
+
     mutable std::mutex mutex_;
     Text address_;
     std::filesystem::path folder_;
     std::vector<ViewWrite> writes_;
+    std::vector<std::string> reports_;
 };
 
 } // namespace fernwick::testing_support

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/captions.h"
 #include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "terminal.h"
@@ -44,8 +45,13 @@ std::filesystem::path CommandLineView::path(Control edit_box) const
 // the terminal with its control characters made visible.
 void CommandLineView::deliver(Control control, const Text& value)
 {
+    in_order([&] { report(control, visible_controls(value)); });
+}
+
+void CommandLineView::in_order(const std::function<void()>& show)
+{
     std::lock_guard lock(mutex_);
-    report(control, visible_controls(value));
+    show();
     std::fflush(stdout);
 }
 
@@ -74,77 +80,104 @@ ProgressView::~ProgressView()
         line_->finish();
 }
 
+// Of the writes, only the uploader's name stands on a line of its own; the
+// count and the status are told by the numbers.
 void ProgressView::report(Control control, const Text& value)
 {
-    // A search's growing count is held, and stands on a line of its own once
-    // identification ends.
-    if (control == Control::标签3 && text::find(value, "发现图片") == 1) {
-        found_ = value;
-        if (line_)
-            line_->show(value);
+    if (control != Control::标签5)
         return;
-    }
-    if (control == Control::标签1 && value == Text("识别完毕") && !found_.empty()) {
-        if (line_)
-            line_->clear();
-        print(found_ + "\n");
-        found_ = Text();
-    }
-    if (line_) {
-        report_on_terminal(control, value);
-        return;
-    }
-    if (control == Control::标签5 || control == Control::标签3)
-        print(value + "\n");
+    if (line_)
+        line_->clear();
+    print(value + "\n");
 }
 
-void ProgressView::report_on_terminal(Control control, const Text& value)
+void ProgressView::show_status(const Text& status)
 {
-    switch (control) {
-    case Control::标签1:
-        line_->show(value);
-        return;
-    case Control::进度条1: {
+    in_order([&] {
+        if (line_)
+            line_->show(status);
+    });
+}
+
+void ProgressView::identification_began()
+{
+    show_status(captions::identifying());
+}
+
+void ProgressView::risk_wait(int seconds_left)
+{
+    show_status(seconds_left > 0 ? captions::risk_wait(seconds_left) : captions::identifying());
+}
+
+// A search's growing count is held, and stands on a line of its own once
+// identification ends.
+void ProgressView::pictures_found(int count)
+{
+    in_order([&] {
+        found_ = captions::pictures_found(text::decimal(count));
+        if (line_)
+            line_->show(found_);
+    });
+}
+
+void ProgressView::identification_ended()
+{
+    in_order([&] {
+        if (!found_.empty()) {
+            if (line_)
+                line_->clear();
+            print(found_ + "\n");
+            found_ = Text();
+        }
+        if (line_)
+            line_->show(captions::identified());
+    });
+}
+
+void ProgressView::download_began(int total)
+{
+    in_order([&] {
+        if (line_)
+            start_download(total);
+        else
+            print(captions::downloading(1, text::decimal(total)) + "\n");
+    });
+}
+
+void ProgressView::picture_done(int number, int total)
+{
+    in_order([&] {
+        if (!line_) {
+            print(captions::downloading(number, text::decimal(total)) + "\n");
+            return;
+        }
         std::unique_lock lock(figures_mutex_);
-        ++pictures_done_;
+        pictures_done_ = number;
         const Text line = download_line();
         lock.unlock();
         line_->show(line);
-        return;
-    }
-    case Control::标签3:
-        if (text::find(value, "正在下载") == 1) {
-            start_download(value);
-        } else if (text::find(value, "下载完毕") == 1) {
+    });
+}
+
+void ProgressView::download_ended(int /*saved*/, int total)
+{
+    in_order([&] {
+        if (line_) {
             std::unique_lock lock(figures_mutex_);
             const Text line = download_line();
             lock.unlock();
             line_->show(line);
             line_->finish();
-            print(value + "\n");
-        } else {
-            line_->clear();
-            print(value + "\n");
         }
-        return;
-    case Control::标签5:
-        line_->clear();
-        print(value + "\n");
-        return;
-    default:
-        return;
-    }
+        print(captions::download_ended(text::decimal(total)) + "\n");
+    });
 }
 
-// The first download caption starts the figures and the line's refresher;
-// later ones are already told by the line.
-void ProgressView::start_download(const Text& caption)
+// The download's beginning starts the figures and the line's refresher.
+void ProgressView::start_download(int total)
 {
     std::unique_lock lock(figures_mutex_);
-    if (meter_)
-        return;
-    const int slash = text::find(caption, "/");
-    pictures_total_ = slash == -1 ? 0 : text::leading_int(caption.view().substr(static_cast<std::size_t>(slash)));
+    pictures_total_ = total;
     meter_.emplace(monotonic_milliseconds(), platform::received_body_bytes());
     const Text line = download_line();
     lock.unlock();
@@ -159,7 +192,7 @@ Text ProgressView::download_line()
 {
     if (!meter_)
         return Text();
-    return Text("正在下载  ") + text::decimal(pictures_done_) + "/" + text::decimal(pictures_total_) + "  "
+    return captions::downloading(pictures_done_, text::decimal(pictures_total_)) + "  "
          + meter_->reading(monotonic_milliseconds(), platform::received_body_bytes(), pictures_done_, pictures_total_);
 }
 

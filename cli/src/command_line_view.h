@@ -6,6 +6,7 @@
 // decimal number of its bytes), one at a time, in the order they were made.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,9 @@ public:
 
 protected:
     virtual void report(Control control, const Text& value) = 0;
+    // Runs `show` under the lock that keeps writes and progress in the order
+    // they were made, then flushes standard output.
+    void in_order(const std::function<void()>& show);
 
 private:
     void deliver(Control control, const Text& value);
@@ -50,11 +54,12 @@ protected:
     void report(Control control, const Text& value) override;
 };
 
-// Shows the uploader's name, the count and the download's progress. On a
-// terminal, what identification is doing and then the download (pictures
-// done of the total, bytes received, rate, time left) stand on a progress
-// line, refreshed ten times a second while pictures arrive; elsewhere every
-// caption of the count label is a plain line.
+// Shows the uploader's name, the count and the download's progress, read
+// from the numbers the tasks report. On a terminal, what identification is
+// doing and then the download (pictures done of the total, bytes received,
+// rate, time left) stand on a progress line, refreshed ten times a second
+// while pictures arrive; elsewhere the count and each step of the download
+// are plain lines.
 class ProgressView final : public CommandLineView {
 public:
     ProgressView(Text address, std::filesystem::path folder);
@@ -66,19 +71,28 @@ public:
     // (the same terminal) starts at the left edge instead of behind it.
     void clear_line();
 
+    void identification_began() override;
+    void identification_ended() override;
+    void pictures_found(int count) override;
+    void risk_wait(int seconds_left) override;
+    void download_began(int total) override;
+    void picture_done(int number, int total) override;
+    void download_ended(int saved, int total) override;
+
 protected:
     void report(Control control, const Text& value) override;
 
 private:
-    void report_on_terminal(Control control, const Text& value);
-    void start_download(const Text& caption);
+    // Shows the status on the line; nothing elsewhere.
+    void show_status(const Text& status);
+    void start_download(int total);
     [[nodiscard]] Text download_line();
 
     std::unique_ptr<ProgressLine> line_;  // null when standard output is no terminal
     // The download's figures, read by the line's refresher too. Never held
     // while calling the line, whose finish waits for the refresher.
     std::mutex figures_mutex_;
-    std::optional<DownloadMeter> meter_;  // from the first download caption on
+    std::optional<DownloadMeter> meter_;  // from the download's beginning on
     int pictures_done_ = 0;
     int pictures_total_ = 0;
     Text found_;  // the latest count of identification, shown when it ends

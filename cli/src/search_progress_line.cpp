@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/captions.h"
 #include "platform/text_rules.h"
 
 namespace fernwick::cli {
@@ -12,15 +13,35 @@ SearchProgressLine::SearchProgressLine(MainWindowView& view) : view_(view)
         line_ = std::make_unique<ProgressLine>(stderr);
 }
 
-void SearchProgressLine::set_caption(Control label, const Text& caption)
+void SearchProgressLine::show(const Text& status)
 {
-    if (line_) {
-        if (label == Control::标签1 && caption == Text("识别完毕"))
-            line_->clear();
-        else if (label == Control::标签1 || (label == Control::标签3 && text::find(caption, "发现图片") == 1))
-            line_->show(caption);
-    }
-    view_.set_caption(label, caption);
+    if (line_)
+        line_->show(status);
+}
+
+void SearchProgressLine::identification_began()
+{
+    show(captions::identifying());
+    view_.identification_began();
+}
+
+void SearchProgressLine::identification_ended()
+{
+    if (line_)
+        line_->clear();
+    view_.identification_ended();
+}
+
+void SearchProgressLine::pictures_found(int count)
+{
+    show(captions::pictures_found(text::decimal(count)));
+    view_.pictures_found(count);
+}
+
+void SearchProgressLine::risk_wait(int seconds_left)
+{
+    show(seconds_left > 0 ? captions::risk_wait(seconds_left) : captions::identifying());
+    view_.risk_wait(seconds_left);
 }
 
 } // namespace fernwick::cli

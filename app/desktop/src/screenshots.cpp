@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/captions.h"
 #include "app/download.h"
 #include "desktop/about_window.h"
 #include "desktop/artwork.h"
@@ -21,8 +22,8 @@ void show_discovered(MainWindowView& view, const Text& name, const Text& count)
     const auto avatar = desktop::program_icon();
     view.set_picture(Control::图片框3, ByteBuffer(avatar.begin(), avatar.end()));
     view.set_caption(Control::标签5, name);
-    view.set_caption(Control::标签3, Text("发现图片  ") + count);
-    view.set_caption(Control::标签1, "识别完毕");
+    view.set_caption(Control::标签3, captions::pictures_found(count));
+    view.set_caption(Control::标签1, captions::identified());
 }
 
 } // namespace
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
         // The texts are written as the handlers write them, without a service behind them.
         show_discovered(view, "Fern", "1500");
         view.set_page(Control::高级选择夹1, 1);
-        view.set_caption(Control::标签3, "正在下载  1102/1500");
+        view.set_caption(Control::标签3, captions::downloading(1102, "1500"));
         view.set_position(Control::进度条1, 73);
         written = written && window.save_image(folder + "/main-window-downloading.png");
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
 
         // A search of the picture posts waiting out the service's risk control.
         show_discovered(view, "Fern", "37");
-        view.set_caption(Control::标签1, "风控等待 4:59");
+        view.set_caption(Control::标签1, captions::risk_wait(299));
         written = written && window.save_image(folder + "/main-window-risk-wait.png");
     }
     app_state_release(state);

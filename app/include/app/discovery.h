@@ -23,6 +23,7 @@ struct AlbumDiscovery {
 AlbumDiscovery discover_album(AppState& state, MainWindowView& view, const Text& uploader_id);
 
 // Shows the avatar fetched from its address, the name and "发现图片  " with the count.
-void show_uploader(MainWindowView& view, const Text& avatar_address, const Text& name, const Text& count_text);
+void show_uploader(MainWindowView& view, const Text& avatar_address, const Text& name, int count,
+                   const Text& count_text);
 
 } // namespace fernwick

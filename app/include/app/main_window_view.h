@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/task_progress.h"
 #include "platform/text.h"
 
 namespace fernwick {
@@ -25,9 +26,9 @@ enum class Control {
 // The control's name as the window definition spells it.
 Text control_name(Control control);
 
-class MainWindowView {
+// Besides the writes, every view hears the tasks' progress in numbers.
+class MainWindowView : public TaskProgress {
 public:
-    virtual ~MainWindowView() = default;
 
     virtual void set_caption(Control label, const Text& caption) = 0;
     // Encoded image bytes; empty bytes clear the picture box.
