@@ -9,7 +9,9 @@
 
 #include <random>
 
-#include "app/picture_posts.h"
+#include "app/picture_posts_findings.h"
+#include "app/picture_posts_manners.h"
+#include "app/search_stop.h"
 #include "picture_post_replies.h"
 
 namespace fernwick {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <optional>
 
-#include "app/download.h"
+#include "app/download_settings.h"
 #include "platform/text.h"
 
 namespace fernwick {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/picture_posts.h"
+#include "app/search_stop.h"
 
 namespace fernwick {
 

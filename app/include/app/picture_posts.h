@@ -5,62 +5,15 @@
 // after page, reads each post's page for its pictures, and hands every
 // picture address to its findings in order, one polite request at a time.
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
+#include "app/picture_posts_findings.h"
+#include "app/picture_posts_manners.h"
+#include "app/search_stop.h"
 #include "app/service_trouble.h"
 #include "platform/text.h"
 
 namespace fernwick {
-
-// How the source treats the service.
-struct PicturePostsManners {
-    // The least time between two of its requests; a random extra of up to
-    // half of it is added each time.
-    int interval_milliseconds = 3000;
-    // How long it waits after a risk-control refusal before asking once more.
-    int risk_wait_milliseconds = 300'000;
-    // Further tries of a page whose request could not connect, was reset,
-    // stalled or answered 408, 429 or 5xx, after 1 and then 2 seconds (or
-    // the Retry-After asked for), and never sooner than the interval allows.
-    int retries = 2;
-    // How long one second of those waits lasts (tests shorten it).
-    int retry_second_milliseconds = 1000;
-    // The longest walk: a listing that goes on past these is no uploader's.
-    int most_pages = 5'000;
-    int most_posts = 100'000;
-};
-
-// Asks a running search to stop, from any thread; the search's waits end at
-// once, and it sends no request after the one in flight.
-class SearchStop {
-public:
-    void request();
-    [[nodiscard]] bool requested() const;
-    // Waits `milliseconds`; false, at once, when a stop is or becomes requested.
-    [[nodiscard]] bool wait(int milliseconds);
-    [[nodiscard]] bool wait_until(std::chrono::steady_clock::time_point end);
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable requested_condition_;
-    bool requested_ = false;
-};
-
-// Where the source puts what it finds, in the order it finds it.
-class PicturePostsFindings {
-public:
-    virtual ~PicturePostsFindings() = default;
-    // The uploader's name and avatar address, once, when the source is asked
-    // for them and finds a name.
-    virtual void uploader(const Text& name, const Text& avatar_address) = 0;
-    // One picture address (http or https), in post order.
-    virtual void picture(const Text& address) = 0;
-    // The time left of a wait for the service's risk control to lift its
-    // block, every second of it, and 0 when the wait ends.
-    virtual void risk_wait(int /*seconds_left*/) {}
-};
 
 // How a walk ended.
 enum class PicturePostsEnd {
