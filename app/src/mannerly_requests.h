@@ -8,8 +8,10 @@
 // risk wait.
 
 #include <random>
+#include <stop_token>
 
-#include "app/picture_posts.h"
+#include "app/picture_posts_findings.h"
+#include "app/picture_posts_manners.h"
 #include "picture_post_replies.h"
 
 namespace fernwick {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "app/download.h"
+#include "app/download_settings.h"
 #include "platform/text.h"
 
 namespace fernwick {

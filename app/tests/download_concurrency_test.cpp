@@ -13,9 +13,9 @@
 
 #include "app/download.h"
 #include "app/identification.h"
-#include "download_run.h"
 #include "fake_service.h"
 #include "recording_view.h"
+#include "test_support/eventually.h"
 #include "test_support/scratch_folder.h"
 
 namespace fernwick {
@@ -88,7 +88,7 @@ protected:
     // requests for picture `number`.
     bool picture_requested(int number, std::size_t count)
     {
-        return app_testing::eventually(
+        return testing_support::eventually(
             [&] { return static_cast<std::size_t>(service.picture_requests(number)) >= count; });
     }
 

@@ -13,6 +13,7 @@
 #include "download_run.h"
 #include "fake_service.h"
 #include "recording_view.h"
+#include "test_support/eventually.h"
 #include "test_support/scratch_folder.h"
 
 namespace fernwick {
@@ -57,7 +58,7 @@ protected:
     // Waits, within a bound, until each of the pictures is on disk whole.
     bool pictures_written(const std::vector<int>& numbers) const
     {
-        return app_testing::eventually([&] {
+        return testing_support::eventually([&] {
             return std::all_of(numbers.begin(), numbers.end(), [this](int number) {
                 return folder.content(std::to_string(number) + ".jpg") == FakeService::picture_bytes(number);
             });

@@ -13,16 +13,6 @@
 
 namespace fernwick::app_testing {
 
-bool eventually(const std::function<bool()>& condition)
-{
-    for (int waited = 0; waited < 12000; ++waited) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 void ends_within_a_minute(const std::function<void()>& work)
 {
     std::promise<void> done;

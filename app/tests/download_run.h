@@ -17,10 +17,6 @@ namespace fernwick::app_testing {
 // ends the test binary with a message, as a failure, since nothing can end it.
 void ends_within_a_minute(const std::function<void()>& work);
 
-// Asks `condition` every 5 ms until it holds, for at most a minute; false
-// when it never did, so that a broken run fails instead of hanging the suite.
-bool eventually(const std::function<bool()>& condition);
-
 // One whole download run over these picture addresses into `folder`, as the
 // worker does it; returns the last caption the run showed.
 Text download_into(const std::vector<std::string>& picture_addresses, const std::filesystem::path& folder,

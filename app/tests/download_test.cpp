@@ -10,6 +10,8 @@
 #include "app/identification.h"
 #include "fake_service.h"
 #include "recording_view.h"
+#include "test_support/eventually.h"
+#include "test_support/scratch_folder.h"
 
 namespace fernwick {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 using app_testing::FakeService;
 using testing_support::http_response;
 using testing_support::RecordingView;
+using testing_support::ScratchFolder;
 using testing_support::ViewWrite;
 namespace fs = std::filesystem;
 
@@ -26,23 +29,9 @@ std::string file_content(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A fresh, empty folder named after the running test.
-fs::path fresh_folder()
-{
-    fs::path folder = fs::temp_directory_path() / ("fernwick-download-" + std::to_string(::getpid()) + "-"
-                                                   + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 class Download : public testing::Test {
 protected:
-    ~Download() override
-    {
-        workers.stop_all();
-        fs::remove_all(folder);
-    }
+    ~Download() override { workers.stop_all(); }
 
     // Identification for the address in the box, then a whole run.
     void identify_and_download()
@@ -60,7 +49,8 @@ protected:
         return {start, all.end()};
     }
 
-    fs::path folder = fresh_folder();
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
     RecordingView view{"https://space.bilibili.com/777", folder};
@@ -166,12 +156,10 @@ TEST_F(Download, StoppingOneAtATimeAbortsTheTransferAndWritesNothingMore)
     service.set_picture(2, {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial", testing_support::Ending::hold_open});
     identify_uploader(*state, view);
     start_download(*state, view, workers, {.parallel = 1});
-    // Wait until the worker is inside the stalled transfer (bounded, so a
-    // broken run fails instead of hanging the suite).
-    for (int waited = 0; !fs::exists(folder / "1.jpg") || service.pictures().requests().size() < 2; ++waited) {
-        ASSERT_LT(waited, 12000) << "the worker never reached the second picture";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Wait until the worker is inside the stalled transfer.
+    ASSERT_TRUE(testing_support::eventually(
+        [&] { return fs::exists(folder / "1.jpg") && service.pictures().requests().size() >= 2; }))
+        << "the worker never reached the second picture";
 
     const auto started = std::chrono::steady_clock::now();
     workers.stop_all();

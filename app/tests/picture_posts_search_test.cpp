@@ -13,21 +13,21 @@
 #include "app/identification.h"
 #include "app/picture_posts_search.h"
 #include "app/picture_posts_session.h"
-#include "download_run.h"
 #include "fake_service.h"
 #include "picture_posts_fake.h"
 #include "platform/inet.h"
 #include "recording_view.h"
+#include "test_support/eventually.h"
 #include "test_support/printing.h"
 #include "test_support/scratch_folder.h"
 
 namespace fernwick {
 namespace {
 
-using app_testing::eventually;
 using app_testing::FakePost;
 using app_testing::FakeService;
 using app_testing::PicturePostsFake;
+using testing_support::eventually;
 using testing_support::RecordingView;
 using testing_support::ScriptedResponse;
 using testing_support::ViewWrite;

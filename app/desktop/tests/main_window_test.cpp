@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <unistd.h>
 
 #include "desktop/artwork.h"
 #include "desktop_fixture.h"
@@ -11,6 +10,7 @@
 #include "picture_posts_fake.h"
 #include "test_support/http_server.h"
 #include "test_support/printing.h"
+#include "test_support/scratch_folder.h"
 
 namespace fernwick::desktop {
 namespace {
@@ -22,22 +22,13 @@ using platform::ui::testing::ModalKind;
 using platform::ui::testing::ModalWindow;
 using platform::ui::testing::process_events_until;
 using testing_support::http_response;
+using testing_support::ScratchFolder;
 namespace fs = std::filesystem;
 
 std::string file_content(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh, empty folder named after the running test.
-fs::path fresh_folder()
-{
-    fs::path folder = fs::temp_directory_path() / ("fernwick-desktop-" + std::to_string(::getpid()) + "-"
-                                                   + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
 }
 
 class MainWindowTest : public DesktopTest {
@@ -51,12 +42,12 @@ protected:
         service.set_profile("Fern");
         window.window().edit_box("编辑框2").set_text(Text(folder.string()));
     }
-    ~MainWindowTest() override { fs::remove_all(folder); }
 
     platform::ui::Window& controls() { return window.window(); }
     Text caption(const Text& label) { return controls().label(label).caption(); }
 
-    fs::path folder = fresh_folder();
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
     FakeService service;
     std::unique_ptr<AppState> state = app_state_init();
     DownloadWorkers workers;
@@ -323,11 +314,10 @@ protected:
     {
         if (saved_home_)
             ::setenv("HOME", saved_home_->c_str(), 1);
-        fs::remove_all(scratch_);
     }
 
-    const fs::path scratch_ = fresh_folder();
-    const fs::path home_ = scratch_ / GetParam().home;
+    ScratchFolder scratch_;
+    const fs::path home_ = scratch_.path() / GetParam().home;
     std::optional<std::string> saved_home_;
 };
 

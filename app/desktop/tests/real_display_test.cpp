@@ -47,6 +47,7 @@ TEST(RealDisplay, MapsTheMainWindowAsANormalWindowThatTakesATypedAddress)
         GTEST_SKIP() << "no X server for this test: " << display.failure();
     ::setenv("DISPLAY", display.name().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    platform::ui::testing::use_own_runtime_folder();
     int argc = 1;
     char name[] = "desktop_display_tests";
     char* argv[] = {name, nullptr};

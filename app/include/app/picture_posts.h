@@ -8,42 +8,12 @@
 #include <optional>
 #include <stop_token>
 
+#include "app/picture_posts_findings.h"
+#include "app/picture_posts_manners.h"
 #include "app/service_trouble.h"
 #include "platform/text.h"
 
 namespace fernwick {
-
-// How the source treats the service.
-struct PicturePostsManners {
-    // The least time between two of its requests; a random extra of up to
-    // half of it is added each time.
-    int interval_milliseconds = 3000;
-    // How long it waits after a risk-control refusal before asking once more.
-    int risk_wait_milliseconds = 300'000;
-    // Further tries of a page whose request could not connect, was reset,
-    // stalled or answered 408, 429 or 5xx, after 1 and then 2 seconds (or
-    // the Retry-After asked for), and never sooner than the interval allows.
-    int retries = 2;
-    // How long one second of those waits lasts (tests shorten it).
-    int retry_second_milliseconds = 1000;
-    // The longest walk: a listing that goes on past these is no uploader's.
-    int most_pages = 5'000;
-    int most_posts = 100'000;
-};
-
-// Where the source puts what it finds, in the order it finds it.
-class PicturePostsFindings {
-public:
-    virtual ~PicturePostsFindings() = default;
-    // The uploader's name and avatar address, once, when the source is asked
-    // for them and finds a name.
-    virtual void uploader(const Text& name, const Text& avatar_address) = 0;
-    // One picture address (http or https), in post order.
-    virtual void picture(const Text& address) = 0;
-    // The time left of a wait for the service's risk control to lift its
-    // block, every second of it, and 0 when the wait ends.
-    virtual void risk_wait(int /*seconds_left*/) {}
-};
 
 // How a walk ended.
 enum class PicturePostsEnd {

@@ -52,6 +52,13 @@ void HandlerRunner::run_on_helper(const std::function<void()>& handler)
     QEventLoop loop;
     waiting_ = &loop;
     loop.exec();
+    // QCoreApplication::exit() (and quit(), which comes to it) ends every
+    // running loop at once, and a loop started after it ends as soon as it
+    // starts, until the application's own loop has returned. The handler runs
+    // on all the same, so the GUI thread goes on waiting for its end here,
+    // painting and running its writes, and holding the input that follows it.
+    while (!handler_ended())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     waiting_ = nullptr;
 
     if (close_requested_) {
@@ -87,14 +94,15 @@ void HandlerRunner::serve()
     }
 }
 
+bool HandlerRunner::handler_ended()
+{
+    std::lock_guard lock(mutex_);
+    return job_ended_;
+}
+
 void HandlerRunner::customEvent(QEvent*)
 {
-    bool ended = false;
-    {
-        std::lock_guard lock(mutex_);
-        ended = job_ended_;
-    }
-    if (ended && waiting_ != nullptr)
+    if (handler_ended() && waiting_ != nullptr)
         waiting_->quit();
 }
 

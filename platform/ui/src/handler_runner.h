@@ -8,7 +8,8 @@
 // it paints, runs the property writes the handler makes (so each caption is
 // on screen at once), and holds user input to deliver after the handler. A
 // request to close the window during such a handler ends the handler's
-// requests at once and is taken after the handler has unwound.
+// requests at once and is taken after the handler has unwound. Ending the
+// application's loops meanwhile ends neither the handler nor the wait for it.
 
 #include <QEventLoop>
 #include <QObject>
@@ -47,6 +48,8 @@ protected:
 private:
     void run_on_helper(const std::function<void()>& handler);
     void serve();
+    // Whether the handler the helper thread was given last has returned.
+    bool handler_ended();
 
     QWidget& window_;
     HeldInput held_input_;

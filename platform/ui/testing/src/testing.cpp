@@ -14,6 +14,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "platform/codepage.h"
 #include "window_access.h"
@@ -96,11 +100,46 @@ bool close_open_modal(const std::function<void(const ModalWindow&)>& record)
     return true;
 }
 
+// A folder of the process's own under the temporary folder, made as the
+// toolkit wants its runtime folder (private to the user) and removed with
+// everything in it when the process ends.
+class RuntimeFolder {
+public:
+    RuntimeFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fernwick-runtime-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a runtime folder in " + pattern);
+        path_ = pattern;
+    }
+    ~RuntimeFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 } // namespace
 
 void use_offscreen_platform()
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    use_own_runtime_folder();
+}
+
+void use_own_runtime_folder()
+{
+    if (std::getenv("XDG_RUNTIME_DIR") != nullptr)
+        return;
+    static const RuntimeFolder folder;
+    ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
 }
 
 bool process_events_until(const std::function<bool()>& done)

@@ -15,9 +15,15 @@
 
 namespace fernwick::platform::ui::testing {
 
-// Qt's offscreen platform, so tests need no display. Call before the
-// application object is made.
+// Qt's offscreen platform, so tests need no display, with a runtime folder
+// as use_own_runtime_folder() gives. Call before the application object is made.
 void use_offscreen_platform();
+
+// Where no runtime folder (XDG_RUNTIME_DIR) is set, gives the toolkit one of
+// the process's own, removed when the process ends; Qt would otherwise make
+// runtime-USER in the temporary folder and leave it there. Call before the
+// application object is made.
+void use_own_runtime_folder();
 
 // Runs the GUI thread's events until `done` holds; false when it still does
 // not hold after a minute.
