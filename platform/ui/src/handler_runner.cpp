@@ -52,11 +52,12 @@ void HandlerRunner::run_on_helper(const std::function<void()>& handler)
     QEventLoop loop;
     waiting_ = &loop;
     loop.exec();
-    // QCoreApplication::exit() (and quit(), which comes to it) ends every
-    // running loop at once, and a loop started after it ends as soon as it
-    // starts, until the application's own loop has returned. The handler runs
-    // on all the same, so the GUI thread goes on waiting for its end here,
-    // painting and running its writes, and holding the input that follows it.
+    // QCoreApplication::exit(), and quit() once no shown window refuses to
+    // close, ends every running loop at once, and a loop started after it
+    // ends as soon as it starts, until the application's own loop has
+    // returned. The handler runs on all the same, so the GUI thread goes on
+    // waiting for its end here, painting and running its writes, and holding
+    // the input that follows it.
     while (!handler_ended())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     waiting_ = nullptr;
