@@ -10,13 +10,13 @@
 
 #include "fuzz_input.h"
 #include "http/cookie_jar.h"
-#include "picture_post_replies.h"
+#include "picture_posts_replies.h"
 #include "post_page_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace fernwick;
-    using namespace fernwick::picture_post_replies;
+    using namespace fernwick::picture_posts_replies;
     const Text body(fuzz::input_bytes(data, size));
 
     const PostPage post = read_post_detail(body);

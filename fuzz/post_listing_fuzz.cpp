@@ -9,12 +9,12 @@
 #include <cstdlib>
 
 #include "fuzz_input.h"
-#include "picture_post_replies.h"
+#include "picture_posts_replies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace fernwick;
-    using namespace fernwick::picture_post_replies;
+    using namespace fernwick::picture_posts_replies;
     const Text body(fuzz::input_bytes(data, size));
 
     const ListingPage page = read_listing_page(body);

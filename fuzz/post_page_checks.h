@@ -5,29 +5,29 @@
 
 #include <cstdlib>
 
-#include "picture_post_replies.h"
+#include "picture_posts_replies.h"
 
 namespace fernwick::fuzz {
 
 // An address made ready is ready: picture_address gives it back unchanged.
 inline void check_ready_address(const Text& found)
 {
-    const Text ready = picture_post_replies::picture_address(found);
-    if (!ready.empty() && picture_post_replies::picture_address(ready) != ready)
+    const Text ready = picture_posts_replies::picture_address(found);
+    if (!ready.empty() && picture_posts_replies::picture_address(ready) != ready)
         std::abort();
 }
 
 // A post that was not read whole gives nothing besides; one that was gives
 // only picture addresses ready to fetch, which picture_address leaves as
 // they are (an address it changed again would have been passed on unfinished).
-inline void check_post(const picture_post_replies::PostPage& post)
+inline void check_post(const picture_posts_replies::PostPage& post)
 {
-    using picture_post_replies::PostPage;
+    using picture_posts_replies::PostPage;
     if (post.read != PostPage::Read::whole
         && (!post.pictures.empty() || !post.author_name.empty() || !post.author_face.empty()))
         std::abort();
     for (const Text& address : post.pictures) {
-        if (address.empty() || picture_post_replies::picture_address(address) != address)
+        if (address.empty() || picture_posts_replies::picture_address(address) != address)
             std::abort();
     }
 }

@@ -32,7 +32,7 @@ void identify_uploader(AppState& state, MainWindowView& view)
 }
 
 std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
-                                                CurrentSource& current)
+                                                PicturePostsSource& current)
 {
     current.cancel();
     begin_identification(state, view);

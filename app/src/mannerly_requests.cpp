@@ -4,15 +4,15 @@
 
 #include "browser_agent.h"
 #include "http/web_fetch.h"
-#include "picture_post_service.h"
+#include "picture_posts_service.h"
 #include "picture_posts_session.h"
 #include "platform/stop.h"
 #include "retry_rules.h"
 
 namespace fernwick {
 
-namespace service = picture_post_service;
-using picture_post_replies::Reply;
+namespace service = picture_posts_service;
+using picture_posts_replies::Reply;
 
 MannerlyRequests::MannerlyRequests(const Text& uploader_id, const PicturePostsManners& manners, const std::stop_token& stop,
                                    PicturePostsFindings& findings)
@@ -32,7 +32,7 @@ MannerlyRequests::Outcome MannerlyRequests::ask_page(const Text& address, Reply&
     const bool have_cookies = session.cookies.has(service::kVisitorCookie3, address);
     if (!have_cookies && !session.visitor_cookies_asked.exchange(true) && !get_visitor_cookies())
         return Outcome::stopped;
-    return ask(address, picture_post_replies::is_refused_page, VisitorCookiesRefresh::once_on_412, reply);
+    return ask(address, picture_posts_replies::is_refused_page, VisitorCookiesRefresh::once_on_412, reply);
 }
 
 MannerlyRequests::Outcome MannerlyRequests::ask(const Text& address, RefusalTest is_refused,
@@ -92,7 +92,7 @@ bool MannerlyRequests::get_visitor_cookies()
     // No cookie from the home page: the finger endpoint gives the values to set by hand.
     if (!send_in_turn(service::kVisitorIdAddress, reply))
         return false;
-    const picture_post_replies::VisitorIds ids = picture_post_replies::read_visitor_ids(reply.body);
+    const picture_posts_replies::VisitorIds ids = picture_posts_replies::read_visitor_ids(reply.body);
     for (const auto& [name, value] : {std::pair{service::kVisitorCookie3, ids.buvid3},
                                       std::pair{service::kVisitorCookie4, ids.buvid4}}) {
         if (!value.empty())

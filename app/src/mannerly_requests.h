@@ -12,7 +12,7 @@
 
 #include "app/picture_posts_findings.h"
 #include "app/picture_posts_manners.h"
-#include "picture_post_replies.h"
+#include "picture_posts_replies.h"
 
 namespace fernwick {
 
@@ -25,25 +25,25 @@ public:
         stopped,   // the search's stop was requested
     };
     // Judges whether a reply is the risk control's refusal.
-    using RefusalTest = bool (*)(const picture_post_replies::Reply&);
+    using RefusalTest = bool (*)(const picture_posts_replies::Reply&);
 
     // `findings` hears of the risk waits.
     MannerlyRequests(const Text& uploader_id, const PicturePostsManners& manners, const std::stop_token& stop,
                      PicturePostsFindings& findings);
 
-    [[nodiscard]] Outcome ask(const Text& address, RefusalTest is_refused, picture_post_replies::Reply& reply);
+    [[nodiscard]] Outcome ask(const Text& address, RefusalTest is_refused, picture_posts_replies::Reply& reply);
     // A post's page. The visitor cookies come first when the process has
     // none yet; a page that answers HTTP 412 gets fresh ones once, and is
     // asked again before it counts as refused.
-    [[nodiscard]] Outcome ask_page(const Text& address, picture_post_replies::Reply& reply);
+    [[nodiscard]] Outcome ask_page(const Text& address, picture_posts_replies::Reply& reply);
 
 private:
     enum class VisitorCookiesRefresh { no, once_on_412 };
     [[nodiscard]] Outcome ask(const Text& address, RefusalTest is_refused, VisitorCookiesRefresh refresh,
-                              picture_post_replies::Reply& reply);
+                              picture_posts_replies::Reply& reply);
     // One request and its retries; `refused` after a single refusal.
     [[nodiscard]] Outcome ask_with_retries(const Text& address, RefusalTest is_refused,
-                                           picture_post_replies::Reply& reply);
+                                           picture_posts_replies::Reply& reply);
     // Gets the visitor cookies into the jar, from the home page or else the
     // finger endpoint; false when the stop is requested meanwhile.
     [[nodiscard]] bool get_visitor_cookies();
@@ -52,9 +52,9 @@ private:
     [[nodiscard]] bool wait_out_risk_control();
     // Sends the request in its turn, at least `least_gap` after the last one
     // ended; false when the stop is requested before or during it.
-    [[nodiscard]] bool send_in_turn(const Text& address, picture_post_replies::Reply& reply,
+    [[nodiscard]] bool send_in_turn(const Text& address, picture_posts_replies::Reply& reply,
                                     std::chrono::milliseconds least_gap = {});
-    [[nodiscard]] picture_post_replies::Reply send(const Text& address) const;
+    [[nodiscard]] picture_posts_replies::Reply send(const Text& address) const;
 
     Text header_lines_;
     PicturePostsManners manners_;

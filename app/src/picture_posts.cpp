@@ -4,14 +4,14 @@
 #include <set>
 
 #include "mannerly_requests.h"
-#include "picture_post_replies.h"
-#include "picture_post_service.h"
+#include "picture_posts_replies.h"
+#include "picture_posts_service.h"
 
 namespace fernwick {
 namespace {
 
-namespace service = picture_post_service;
-namespace replies = picture_post_replies;
+namespace service = picture_posts_service;
+namespace replies = picture_posts_replies;
 using Outcome = MannerlyRequests::Outcome;
 
 using PostRead = replies::PostPage::Read;

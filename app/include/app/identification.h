@@ -9,10 +9,10 @@
 namespace fernwick {
 
 // Where identification goes on when the album endpoints find no picture:
-// the current source, the uploader's picture posts.
-class CurrentSource {
+// the uploader's picture posts (the current source).
+class PicturePostsSource {
 public:
-    virtual ~CurrentSource() = default;
+    virtual ~PicturePostsSource() = default;
     // Stops what an earlier identification handed over: nothing of it
     // lands in the picture list or the window from now on.
     virtual void cancel() = 0;
@@ -37,7 +37,7 @@ void identify_uploader(AppState& state, MainWindowView& view);
 // first, and the chosen sources are asked. Gives why the album endpoints
 // could not be asked, when they were asked and could not.
 std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
-                                                CurrentSource& current);
+                                                PicturePostsSource& current);
 
 // The uploader's identifier in a text: for an uploader's address (host
 // space.bilibili.com, or m.bilibili.com with a path beginning "/space/",

@@ -19,7 +19,7 @@
 
 namespace fernwick {
 
-class PicturePostsSearch final : public CurrentSource {
+class PicturePostsSearch final : public PicturePostsSource {
 public:
     // Hears the time left of a risk-control wait, every second of it, and 0
     // when it ends; called on the search's thread.

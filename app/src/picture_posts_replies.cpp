@@ -1,16 +1,16 @@
-#include "picture_post_replies.h"
+#include "picture_posts_replies.h"
 
 #include <algorithm>
 
 #include "json/json_document.h"
 #include "json/value_extent.h"
-#include "picture_post_service.h"
+#include "picture_posts_service.h"
 #include "platform/text_rules.h"
 
-namespace fernwick::picture_post_replies {
+namespace fernwick::picture_posts_replies {
 namespace {
 
-namespace service = picture_post_service;
+namespace service = picture_posts_service;
 
 // A value at a path with its string escapes decoded (the state object
 // writes "/" as "\u002F").
@@ -210,4 +210,4 @@ Text picture_address(const Text& found)
     return suffix == -1 ? address : text::left(address, suffix - 1);
 }
 
-} // namespace fernwick::picture_post_replies
+} // namespace fernwick::picture_posts_replies

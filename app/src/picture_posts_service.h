@@ -10,7 +10,7 @@
 
 #include "platform/text.h"
 
-namespace fernwick::picture_post_service {
+namespace fernwick::picture_posts_service {
 
 // The uploader's posts, one page per request: the first page, then the next
 // after the opus_id of the last post of the previous page.
@@ -103,4 +103,4 @@ inline constexpr const char* kDetailOpusPictures = "module_dynamic.major.opus.pi
 inline constexpr const char* kDetailDrawPictures = "module_dynamic.major.draw.items";
 inline constexpr const char* kDrawPictureAddress = "src";
 
-} // namespace fernwick::picture_post_service
+} // namespace fernwick::picture_posts_service

@@ -11,7 +11,7 @@
 #include "platform/list.h"
 #include "platform/text.h"
 
-namespace fernwick::picture_post_replies {
+namespace fernwick::picture_posts_replies {
 
 // One reply as it arrived: the body as text, the response's header block,
 // and what became of the exchange (its status 0 when no response came at all).
@@ -74,4 +74,4 @@ struct VisitorIds {
 // anything that is not then an http or https address.
 [[nodiscard]] Text picture_address(const Text& found);
 
-} // namespace fernwick::picture_post_replies
+} // namespace fernwick::picture_posts_replies
