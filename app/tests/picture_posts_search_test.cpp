@@ -142,8 +142,9 @@ TEST_F(CurrentSourceConcurrency, AnIdentificationCutOffHandsNothingOver)
     EXPECT_EQ(view.writes().back(), (ViewWrite{"标签1", "识别完毕"}));
 }
 
-// The source's waits, each far longer than any test, end as soon as the
-// search is cancelled; a wait that did not happen shows in a request sent.
+// The source's waits, each far longer than any test, and a request the
+// service holds unanswered end as soon as the search is cancelled; a wait
+// that did not happen shows in a request sent.
 struct WaitCase {
     const char* name;
     PicturePostsManners manners;
@@ -171,7 +172,8 @@ constexpr int kHour = 3'600'000;
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitEndedByCancel, testing::Values(
     WaitCase{"interval", {kHour, 0}, {PicturePostsFake::listing_reply({{"333001", {}, {}}}, false)}},
-    WaitCase{"risk_wait", {0, kHour}, {PicturePostsFake::code_reply(-412)}}),
+    WaitCase{"risk_wait", {0, kHour}, {PicturePostsFake::code_reply(-412)}},
+    WaitCase{"request_in_flight", {0, 0}, {"HTTP/1.1 200 OK\r\n", testing_support::Ending::hold_open}}),
     testing_support::NamedCase());
 
 TEST_F(CurrentSourceConcurrency, ADownloadDuringTheSearchTakesWhatItFoundSoFar)
