@@ -21,8 +21,10 @@ Text risk_wait_caption(int seconds_left)
 class ListedFindings final : public PicturePostsFindings {
 public:
     ListedFindings(AppState& state, MainWindowView& view, const SearchStop& stop,
-                   const PicturePostsSearch::RiskWaitListener& risk_wait_listener)
-        : state_(state), view_(view), stop_(stop), risk_wait_listener_(risk_wait_listener)
+                   const PicturePostsSearch::RiskWaitListener& risk_wait_listener,
+                   const PicturePostsSearch::CachedPostListener& cached_post_listener)
+        : state_(state), view_(view), stop_(stop), risk_wait_listener_(risk_wait_listener),
+          cached_post_listener_(cached_post_listener)
     {
     }
 
@@ -58,6 +60,12 @@ public:
         view_.set_caption(Control::标签1, seconds_left > 0 ? risk_wait_caption(seconds_left) : Text("正在识别"));
     }
 
+    void post_from_cache(const Text& opus_id) override
+    {
+        if (cached_post_listener_)
+            cached_post_listener_(opus_id);
+    }
+
     // Ends identification.
     void finish()
     {
@@ -71,13 +79,15 @@ private:
     MainWindowView& view_;
     const SearchStop& stop_;
     const PicturePostsSearch::RiskWaitListener& risk_wait_listener_;
+    const PicturePostsSearch::CachedPostListener& cached_post_listener_;
 };
 
 PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text& uploader_id,
                               const Text& profile_name, const PicturePostsManners& manners, SearchStop& stop,
-                              const PicturePostsSearch::RiskWaitListener& risk_wait_listener)
+                              const PicturePostsSearch::RiskWaitListener& risk_wait_listener,
+                              const PicturePostsSearch::CachedPostListener& cached_post_listener)
 {
-    ListedFindings findings(state, view, stop, risk_wait_listener);
+    ListedFindings findings(state, view, stop, risk_wait_listener, cached_post_listener);
     const UploaderNameWanted name_wanted = profile_name.empty() ? UploaderNameWanted::yes : UploaderNameWanted::no;
     const PicturePostsReport report = find_pictures_in_posts(uploader_id, name_wanted, manners, stop, findings);
     findings.finish();
@@ -87,8 +97,9 @@ PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text&
 } // namespace
 
 PicturePostsSearch::PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners,
-                                       RiskWaitListener risk_wait_listener)
-    : state_(state), view_(view), manners_(manners), risk_wait_listener_(std::move(risk_wait_listener))
+                                       RiskWaitListener risk_wait_listener, CachedPostListener cached_post_listener)
+    : state_(state), view_(view), manners_(manners), risk_wait_listener_(std::move(risk_wait_listener)),
+      cached_post_listener_(std::move(cached_post_listener))
 {
 }
 
@@ -113,9 +124,10 @@ void PicturePostsSearch::take_over(const Text& uploader_id, const Text& profile_
     join_finished();
     auto shared = std::make_shared<Shared>();
     std::thread thread([&state = state_, &view = view_, manners = manners_, &listener = risk_wait_listener_,
-                        uploader_id, profile_name, shared] {
+                        &cached_listener = cached_post_listener_, uploader_id, profile_name, shared] {
         const platform::WatchCancellation watch(shared->transfers);
-        shared->report = run_search(state, view, uploader_id, profile_name, manners, shared->stop, listener);
+        shared->report =
+            run_search(state, view, uploader_id, profile_name, manners, shared->stop, listener, cached_listener);
         shared->finished = true;
     });
     latest_ = shared;

@@ -30,6 +30,9 @@ struct PicturePostsManners {
     // The longest walk: a listing that goes on past these is no uploader's.
     int most_pages = 5'000;
     int most_posts = 100'000;
+    // Whether every post is asked again even when the cache of posts read
+    // holds it lately read; the cache takes what it gives either way.
+    bool ask_posts_again = false;
 };
 
 // Asks a running search to stop, from any thread; the search's waits end at
@@ -60,6 +63,9 @@ public:
     // The time left of a wait for the service's risk control to lift its
     // block, every second of it, and 0 when the wait ends.
     virtual void risk_wait(int /*seconds_left*/) {}
+    // A post whose pictures came from the cache of posts read instead of
+    // the service, before they are handed on.
+    virtual void post_from_cache(const Text& /*opus_id*/) {}
 };
 
 // How a walk ended.

@@ -24,10 +24,13 @@ public:
     // Hears the time left of a risk-control wait, every second of it, and 0
     // when it ends; called on the search's thread.
     using RiskWaitListener = std::function<void(int seconds_left)>;
+    // Hears of each post taken from the cache of posts read, before its
+    // pictures land; called on the search's thread.
+    using CachedPostListener = std::function<void(const Text& opus_id)>;
 
     // The state and the view must outlive the search.
     PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners,
-                       RiskWaitListener risk_wait_listener = {});
+                       RiskWaitListener risk_wait_listener = {}, CachedPostListener cached_post_listener = {});
     // Cancels every search and waits for their threads.
     ~PicturePostsSearch() override;
     PicturePostsSearch(const PicturePostsSearch&) = delete;
@@ -60,6 +63,7 @@ private:
     MainWindowView& view_;
     PicturePostsManners manners_;
     RiskWaitListener risk_wait_listener_;
+    CachedPostListener cached_post_listener_;
     // The search started last at the end; cancelled ones before it until their threads end.
     std::vector<Search> searches_;
     std::shared_ptr<const Shared> latest_;
