@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <thread> // the clock types; <chrono> itself holds literals code page 936 cannot hold
 #include <unistd.h>
 
 #include "user_folders.h"

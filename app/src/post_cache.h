@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <thread> // the clock types; <chrono> itself holds literals code page 936 cannot hold
 
 #include "app/picture_posts_session.h"
 #include "post_cache_entry.h"
