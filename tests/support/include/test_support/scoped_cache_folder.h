@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -21,8 +22,10 @@ public:
         if (const char* saved = ::getenv(kVariable))
             saved_ = saved;
         std::string name = (std::filesystem::temp_directory_path() / "fernwick-cache-XXXXXX").string();
-        if (::mkdtemp(name.data()) != nullptr)
-            path_ = name;
+        // Without a folder of its own the test would fall back on the user's cache.
+        if (::mkdtemp(name.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary cache folder");
+        path_ = name;
         ::setenv(kVariable, path_.c_str(), 1);
     }
     ~ScopedCacheFolder()
