@@ -5,7 +5,7 @@
 # RUNS sets how many times each download is repeated (default 5);
 # LATENCIES the round trips of the downloads through the latency relay
 # (default "0 20 100" milliseconds); BENCHMARKS a choice of "parsing
-# downloads latency memory" (default all four).
+# downloads latency memory posts-cache" (default all five).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -13,7 +13,7 @@ runs=${RUNS:-5}
 # LATENCIES sets the round trips of the relayed downloads, in milliseconds;
 # BENCHMARKS which of the benchmarks run.
 LATENCIES=${LATENCIES:-0 20 100}
-BENCHMARKS=${BENCHMARKS:-parsing downloads latency memory}
+BENCHMARKS=${BENCHMARKS:-parsing downloads latency memory posts-cache}
 wanted() { [[ " $BENCHMARKS " == *" $1 "* ]]; }
 fixtures=$root/tests/support/fixtures
 
@@ -35,7 +35,8 @@ fi
   # Release at -O2: GCC 12 at -O3 warns falsely (-Wrestrict) inside std::string.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DFERNWICK_BENCH=ON >/dev/null
-cmake --build "$build" --target fernwick_bench_json fernwick_bench_reply fernwick_bench_relay fernwick-cli >/dev/null
+cmake --build "$build" --target fernwick_bench_json fernwick_bench_reply fernwick_bench_relay fernwick_bench_post_cache \
+  fernwick-cli >/dev/null
 cli=$build/cli/fernwick-cli
 
 work=$(mktemp -d /tmp/fernwick-bench.XXXXXX)
@@ -54,6 +55,13 @@ trap 'stop_relay; stop_nginx; rm -rf "$work"' EXIT
 if wanted parsing; then
   echo "discovery and parsing ..." >&2
   "$build/bench/fernwick_bench_json" >>"$results"
+fi
+
+if wanted posts-cache; then
+  # Two searches at the current source's own pace, on a fake service of the
+  # program's own: about 14 minutes.
+  echo "the picture posts with the cache of posts read ..." >&2
+  "$build/bench/fernwick_bench_post_cache" >>"$results"
 fi
 
 # A local HTTPS server with keep-alive: the two API paths answer with fixed
@@ -217,6 +225,24 @@ awk -v latencies="$LATENCIES" '
       rss = value["peak_rss_kib"] / 1024
       row("(d) peak resident memory, one 200 MiB picture", sprintf("%.0f MiB", rss), runs["peak_rss_kib"],
           sprintf("%.2fx the picture, goal < 2.5x: %s", rss / 200, verdict(rss / 200 < 2.5)))
+    }
+    if ("posts_cache_first_seconds" in value) {
+      p = "posts_cache_"; pace = value[p "pace_seconds"]
+      for (k = 1; k <= 2; k++) {
+        run = p (k == 1 ? "first" : "second") "_"
+        own[k] = value[run "listing_pages"] + value[run "posts_asked"]
+        cookies[k] = value[run "requests"] - own[k]
+      }
+      goal = value[p "second_listing_pages"] + value[p "new_posts"]
+      row("(f) picture posts of 200 posts on pages of 20, default pace: first search, empty cache",
+          s(p "first_seconds"), runs[p "first_seconds"],
+          sprintf("%d requests: %d listing pages + %d posts, and %d for the visitor cookies", value[p "first_requests"],
+                  value[p "first_listing_pages"], value[p "first_posts_asked"], cookies[1]))
+      row("(f) the second search, 3 new posts at the top", s(p "second_seconds"), runs[p "second_seconds"],
+          sprintf("%d requests: %d listing pages + %d posts, goal <= %d (pages + new posts): %s; and %d for the visitor cookies; time = %.2f x %d paces of %.2f s, goal <= 1.1x: %s",
+                  value[p "second_requests"], value[p "second_listing_pages"], value[p "second_posts_asked"], goal,
+                  verdict(own[2] <= goal), cookies[2], value[p "second_seconds"] / (goal * pace), goal, pace,
+                  verdict(value[p "second_seconds"] <= 1.1 * goal * pace)))
     }
     split("curl curl_parallel wget aria2c", peers, " ")
     peer_name["curl"] = "curl one after another"; peer_name["curl_parallel"] = "curl --parallel"

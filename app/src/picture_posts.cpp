@@ -6,6 +6,8 @@
 #include "mannerly_requests.h"
 #include "picture_posts_replies.h"
 #include "picture_posts_service.h"
+#include "picture_posts_session.h"
+#include "post_cache.h"
 
 namespace fernwick {
 namespace {
@@ -31,9 +33,9 @@ bool ends_walk(Outcome outcome)
 class PostWalk {
 public:
     PostWalk(const Text& uploader_id, UploaderNameWanted name_wanted, const PicturePostsManners& manners,
-             const std::stop_token& stop, PicturePostsFindings& findings)
+             const std::stop_token& stop, PicturePostsFindings& findings, const PostCache& cache)
         : uploader_id_(uploader_id), name_wanted_(name_wanted == UploaderNameWanted::yes),
-          manners_(manners), requests_(uploader_id, manners, stop, findings), findings_(findings)
+          manners_(manners), requests_(uploader_id, manners, stop, findings), findings_(findings), cache_(cache)
     {
     }
 
@@ -94,10 +96,20 @@ private:
         return report_;
     }
 
-    // Reads one post by its page, or by its second way when the page holds
-    // no post data, and counts it.
+    // Takes one post from the cache when it was read lately, or else reads
+    // it by its page, or by its second way when the page holds no post data;
+    // and counts it. A post read whole is kept in the cache.
     Outcome read_post(const Text& opus_id)
     {
+        if (!manners_.ask_posts_again) {
+            if (const std::optional<PostCacheEntry> cached = cache_.fresh_entry(opus_id)) {
+                ++report_.listed;
+                findings_.post_from_cache(opus_id);
+                take({.read = PostRead::whole, .pictures = cached->pictures, .author_name = cached->author_name,
+                      .author_face = cached->author_face});
+                return Outcome::answered;
+            }
+        }
         replies::Reply reply;
         Outcome outcome = requests_.ask_page(service::post_page_address(opus_id), reply);
         if (ends_walk(outcome))
@@ -116,6 +128,8 @@ private:
             ++report_.failed;
         else if (post.read == PostRead::blocked)
             ++report_.blocked;
+        else
+            cache_.keep(opus_id, post.pictures, post.author_name, post.author_face);
         take(post);
         return Outcome::answered;
     }
@@ -147,6 +161,7 @@ private:
     const PicturePostsManners& manners_;
     MannerlyRequests requests_;
     PicturePostsFindings& findings_;
+    const PostCache& cache_;
     PicturePostsReport report_;
 };
 
@@ -156,7 +171,10 @@ PicturePostsReport find_pictures_in_posts(const Text& uploader_id, UploaderNameW
                                        const PicturePostsManners& manners, const std::stop_token& stop,
                                        PicturePostsFindings& findings)
 {
-    return PostWalk(uploader_id, name_wanted, manners, stop, findings).run();
+    const PostCache cache(post_cache_folder(), PicturePostsSession::process().cache_clock);
+    const PicturePostsReport report = PostWalk(uploader_id, name_wanted, manners, stop, findings, cache).run();
+    cache.remove_unused();
+    return report;
 }
 
 } // namespace fernwick

@@ -15,8 +15,10 @@ namespace {
 class ListedFindings final : public PicturePostsFindings {
 public:
     ListedFindings(AppState& state, MainWindowView& view, std::stop_token stop,
-                   const PicturePostsSearch::RiskWaitListener& risk_wait_listener)
-        : state_(state), view_(view), stop_(std::move(stop)), risk_wait_listener_(risk_wait_listener)
+                   const PicturePostsSearch::RiskWaitListener& risk_wait_listener,
+                   const PicturePostsSearch::CachedPostListener& cached_post_listener)
+        : state_(state), view_(view), stop_(std::move(stop)), risk_wait_listener_(risk_wait_listener),
+          cached_post_listener_(cached_post_listener)
     {
     }
 
@@ -51,6 +53,12 @@ public:
         report_risk_wait(view_, seconds_left);
     }
 
+    void post_from_cache(const Text& opus_id) override
+    {
+        if (cached_post_listener_)
+            cached_post_listener_(opus_id);
+    }
+
     // Ends identification.
     void finish()
     {
@@ -64,13 +72,15 @@ private:
     MainWindowView& view_;
     const std::stop_token stop_;
     const PicturePostsSearch::RiskWaitListener& risk_wait_listener_;
+    const PicturePostsSearch::CachedPostListener& cached_post_listener_;
 };
 
 PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text& uploader_id,
                               const Text& profile_name, const PicturePostsManners& manners, const std::stop_token& stop,
-                              const PicturePostsSearch::RiskWaitListener& risk_wait_listener)
+                              const PicturePostsSearch::RiskWaitListener& risk_wait_listener,
+                              const PicturePostsSearch::CachedPostListener& cached_post_listener)
 {
-    ListedFindings findings(state, view, stop, risk_wait_listener);
+    ListedFindings findings(state, view, stop, risk_wait_listener, cached_post_listener);
     const UploaderNameWanted name_wanted = profile_name.empty() ? UploaderNameWanted::yes : UploaderNameWanted::no;
     const PicturePostsReport report = find_pictures_in_posts(uploader_id, name_wanted, manners, stop, findings);
     findings.finish();
@@ -80,9 +90,10 @@ PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text&
 } // namespace
 
 PicturePostsSearch::PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners,
-                                       RiskWaitListener risk_wait_listener, std::stop_token owner)
+                                       RiskWaitListener risk_wait_listener, CachedPostListener cached_post_listener,
+                                       std::stop_token owner)
     : state_(state), view_(view), manners_(manners), risk_wait_listener_(std::move(risk_wait_listener)),
-      owner_(std::move(owner))
+      cached_post_listener_(std::move(cached_post_listener)), owner_(std::move(owner))
 {
 }
 
@@ -106,11 +117,11 @@ void PicturePostsSearch::take_over(const Text& uploader_id, const Text& profile_
     join_finished();
     auto shared = std::make_shared<Shared>();
     std::thread thread([&state = state_, &view = view_, manners = manners_, &listener = risk_wait_listener_,
-                        uploader_id, profile_name, owner = owner_, shared] {
+                        &cached_listener = cached_post_listener_, uploader_id, profile_name, owner = owner_, shared] {
         const std::stop_callback follow_owner(owner, [&shared] { shared->stop.request_stop(); });
         const std::stop_token stop = shared->stop.get_token();
         const platform::WatchStop watch(stop);
-        shared->report = run_search(state, view, uploader_id, profile_name, manners, stop, listener);
+        shared->report = run_search(state, view, uploader_id, profile_name, manners, stop, listener, cached_listener);
         shared->finished = true;
     });
     latest_ = shared;

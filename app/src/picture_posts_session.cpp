@@ -21,6 +21,12 @@ void reset_picture_posts_session()
     session.cookies.clear();
     session.pace.reset();
     session.visitor_cookies_asked = false;
+    session.cache_clock = std::chrono::system_clock::now;
+}
+
+void set_post_cache_clock(WallClock clock)
+{
+    PicturePostsSession::process().cache_clock = std::move(clock);
 }
 
 } // namespace fernwick

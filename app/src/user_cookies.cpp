@@ -1,11 +1,11 @@
 #include "app/user_cookies.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "app/picture_posts_session.h"
 #include "http/netscape_cookies.h"
+#include "user_folders.h"
 
 namespace fernwick {
 namespace {
@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 // is no cookies file.
 constexpr std::uintmax_t kLargestFile = 16 * 1024 * 1024;
 
-fs::path absolute_variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return {};
-    return value;
-}
-
 std::string named(const fs::path& file, const std::string& problem)
 {
     return "cookies file " + file.string() + ": " + problem;
@@ -33,14 +25,8 @@ std::string named(const fs::path& file, const std::string& problem)
 
 fs::path configured_cookies_file()
 {
-    fs::path config = absolute_variable("XDG_CONFIG_HOME");
-    if (config.empty()) {
-        const fs::path home = absolute_variable("HOME");
-        if (home.empty())
-            return {};
-        config = home / ".config";
-    }
-    return config / "fernwick" / "cookies.txt";
+    const fs::path config = user_folder("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? config : config / "fernwick" / "cookies.txt";
 }
 
 CookiesFile read_cookies_file(const fs::path& file)

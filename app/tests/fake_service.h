@@ -2,12 +2,14 @@
 
 // The service as the tests see it: an HTTPS server that answers for both API
 // hosts (reached through connect-to rules) from replies the test sets, and
-// a plain HTTP server for the avatar and the pictures.
+// a plain HTTP server for the avatar and the pictures. The user's cache
+// folder is one of the service's own meanwhile, empty at first.
 
 #include <string>
 #include <vector>
 
 #include "test_support/http_server.h"
+#include "test_support/scoped_cache_folder.h"
 #include "test_support/scoped_diagnostics.h"
 
 namespace fernwick::app_testing {
@@ -51,6 +53,7 @@ public:
 
     testing_support::TestHttpServer& api() { return api_; }
     testing_support::TestHttpServer& pictures() { return pictures_; }
+    const std::filesystem::path& cache_folder() const { return cache_folder_.path(); }
 
     static std::string reply(const std::string& data_json);
 
@@ -61,6 +64,7 @@ private:
     testing_support::TestHttpServer api_{testing_support::TestHttpServer::Security::tls};
     testing_support::TestHttpServer pictures_;
     testing_support::ScopedDiagnostics diagnostics_;
+    testing_support::ScopedCacheFolder cache_folder_;
     int served_pictures_ = 0;
 };
 

@@ -72,6 +72,15 @@ PicturePostsSearch::RiskWaitListener risk_wait_line(bool progress_line_shown)
     };
 }
 
+// Where the trace tells each post taken from the cache of posts read: a
+// line "cached<TAB>OPUS_ID" before the writes its pictures make.
+PicturePostsSearch::CachedPostListener cached_post_line(Display display)
+{
+    if (display != Display::trace)
+        return {};
+    return [](const Text& opus_id) { print(Text("cached\t") + visible_controls(opus_id) + "\n"); };
+}
+
 // Runs identification for the address as the window would, with the chosen
 // sources, to the end of the current source or until `stop` is requested.
 Identified identify(const AlbumRequest& request, MainWindowView& view, bool progress_line_shown,
@@ -81,7 +90,7 @@ Identified identify(const AlbumRequest& request, MainWindowView& view, bool prog
     Identified identified{app_state_init(), {}};
     identified.end.source = request.sources.source();
     PicturePostsSearch search(*identified.state, view, request.sources.manners(),
-                              risk_wait_line(progress_line_shown), stop);
+                              risk_wait_line(progress_line_shown), cached_post_line(request.display), stop);
     const platform::WatchStop watch(stop);
     identified.end.album_trouble = identify_uploader(*identified.state, view, request.sources.source(), search);
     identified.end.posts = search.wait();
@@ -173,7 +182,8 @@ void add_download_command(CLI::App& parent, CommandBody& chosen)
                            ->default_str(".");
     command.add_flag_function(
         "--trace", [request](std::int64_t) { request->display = Display::trace; },
-        "Print every write to the window's controls, one per line, as CONTROL<TAB>VALUE");
+        "Print every write to the window's controls, one per line, as CONTROL<TAB>VALUE, and before the "
+        "pictures of each picture post taken from the cache of posts read a line cached<TAB>OPUS_ID");
     command
         .add_option("--parallel", request->settings.parallel,
                     "Keep N picture requests in flight at once, each on a connection that later requests reuse; "

@@ -37,6 +37,10 @@ void SourceOptions::declare(CLI::App& command)
                        "the picture posts");
     add_seconds_option(command, "--risk-wait", manners_.risk_wait_milliseconds,
                        "Wait SECONDS after a refusal by the service's risk control before asking once more");
+    command.add_flag("--refresh", manners_.ask_posts_again,
+                     "Ask the service for every picture post again, even those the cache of posts read holds "
+                     "(in $XDG_CACHE_HOME/fernwick/posts, ~/.cache/fernwick/posts when that is unset), and "
+                     "keep what they give there");
     // The file is read while parsing, so that a bad one is a usage error before any request.
     command
         .add_option_function<std::string>(

@@ -5,6 +5,7 @@
 //                                 the posts when the album endpoints find nothing (auto, the default)
 //   --interval SECONDS            the least time between two requests for the posts (3; 0 allowed)
 //   --risk-wait SECONDS           the wait after a refusal by the service's risk control (300)
+//   --refresh                     ask every post again, not taking any from the cache of posts read
 //   --load-cookies FILE           the user's cookies for the picture posts, from a Netscape cookies file
 //                                 (else the configuration folder's cookies.txt when there is one)
 

@@ -54,7 +54,7 @@ std::vector<std::string> with_diagnostics(std::vector<std::string> mentions)
 
 std::vector<std::string> with_sources(std::vector<std::string> mentions)
 {
-    for (const char* source : {"--source album|current|auto", "--interval SECONDS", "--risk-wait SECONDS"})
+    for (const char* source : {"--source album|current|auto", "--interval SECONDS", "--risk-wait SECONDS", "--refresh"})
         mentions.push_back(source);
     return mentions;
 }

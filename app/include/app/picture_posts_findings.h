@@ -18,6 +18,9 @@ public:
     // The time left of a wait for the service's risk control to lift its
     // block, every second of it, and 0 when the wait ends.
     virtual void risk_wait(int /*seconds_left*/) {}
+    // A post whose pictures came from the cache of posts read instead of
+    // the service, before they are handed on.
+    virtual void post_from_cache(const Text& /*opus_id*/) {}
 };
 
 } // namespace fernwick

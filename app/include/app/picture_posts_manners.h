@@ -21,6 +21,9 @@ struct PicturePostsManners {
     // The longest walk: a listing that goes on past these is no uploader's.
     int most_pages = 5'000;
     int most_posts = 100'000;
+    // Whether every post is asked again even when the cache of posts read
+    // holds it lately read; the cache takes what it gives either way.
+    bool ask_posts_again = false;
 };
 
 } // namespace fernwick

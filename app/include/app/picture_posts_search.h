@@ -24,12 +24,16 @@ public:
     // Hears the time left of a risk-control wait, every second of it, and 0
     // when it ends; called on the search's thread.
     using RiskWaitListener = std::function<void(int seconds_left)>;
+    // Hears of each post taken from the cache of posts read, before its
+    // pictures land; called on the search's thread.
+    using CachedPostListener = std::function<void(const Text& opus_id)>;
 
     // The state and the view must outlive the search. Every search started
     // also stops when `owner` is requested: the stop of whatever the searches
     // work for (none for the window, which cancels them).
     PicturePostsSearch(AppState& state, MainWindowView& view, const PicturePostsManners& manners,
-                       RiskWaitListener risk_wait_listener = {}, std::stop_token owner = {});
+                       RiskWaitListener risk_wait_listener = {}, CachedPostListener cached_post_listener = {},
+                       std::stop_token owner = {});
     // Cancels every search and waits for their threads.
     ~PicturePostsSearch() override;
     PicturePostsSearch(const PicturePostsSearch&) = delete;
@@ -61,6 +65,7 @@ private:
     MainWindowView& view_;
     PicturePostsManners manners_;
     RiskWaitListener risk_wait_listener_;
+    CachedPostListener cached_post_listener_;
     std::stop_token owner_;
     // The search started last at the end; cancelled ones before it until their threads end.
     std::vector<Search> searches_;
