@@ -26,17 +26,18 @@ bool wait_unless_stopped(std::chrono::milliseconds duration, const std::atomic<b
 
 } // namespace
 
-std::optional<ByteBuffer> fetch_picture(Text& address, const DownloadSettings& settings, const std::atomic<bool>& stopping)
+bool fetch_picture(Text& address, const DownloadSettings& settings, const std::atomic<bool>& stopping,
+                   BodySink& sink)
 {
     for (int retry = 0;; ++retry) {
         FetchOutcome outcome;
-        ByteBuffer body = web_fetch(address, {.outcome = &outcome});
+        static_cast<void>(web_fetch(address, {.outcome = &outcome, .body_sink = &sink}));
         const ExchangeVerdict result = exchange_verdict(outcome);
         if (result == ExchangeVerdict::received)
-            return body;
+            return true;
         if (result == ExchangeVerdict::final_failure || retry >= settings.retries
             || !wait_unless_stopped(retry_wait(retry + 1, outcome, settings.wait_second), stopping))
-            return std::nullopt;
+            return false;
     }
 }
 

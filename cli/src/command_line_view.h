@@ -65,6 +65,7 @@ public:
     // Empties the progress line, so that a line written to standard error
     // (the same terminal) starts at the left edge instead of behind it.
     void clear_line();
+    void tell_file_left_alone(const std::filesystem::path& file) override;
 
 protected:
     void report(Control control, const Text& value) override;
