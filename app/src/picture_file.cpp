@@ -103,23 +103,22 @@ bool PictureFile::open_temporary()
 
 bool PictureFile::begin(int status)
 {
-    if (status < 200 || status > 299)
-        return false;
-    if (written_ == 0)
-        return true;
+    const bool emptied = written_ == 0 || (::ftruncate(descriptor_, 0) == 0 && ::lseek(descriptor_, 0, SEEK_SET) == 0);
     written_ = 0;
-    return ::ftruncate(descriptor_, 0) == 0 && ::lseek(descriptor_, 0, SEEK_SET) == 0;
+    taking_ = status >= 200 && status <= 299 && emptied;
+    return taking_;
 }
 
 bool PictureFile::take(std::span<const std::uint8_t> piece)
 {
     written_ += piece.size();
-    return write_all(descriptor_, piece);
+    taking_ = taking_ && write_all(descriptor_, piece);
+    return taking_;
 }
 
 bool PictureFile::keep()
 {
-    if (descriptor_ < 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0)
+    if (descriptor_ < 0 || !taking_ || ::rename(temporary_.c_str(), path_.c_str()) != 0)
         return false;
     // Renamed: the name is the picture's now, and the lock goes with the descriptor.
     ::close(descriptor_);

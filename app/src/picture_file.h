@@ -40,7 +40,8 @@ public:
     // False when the disk does not take every byte (it is full).
     bool take(std::span<const std::uint8_t> piece) override;
 
-    // Renames the whole body over the final name; true once it stands there.
+    // Renames the body over the final name; true once it stands there. Only
+    // a body that the file took to the end of the last try is kept.
     [[nodiscard]] bool keep();
     // Ends a picture that could not be had: the temporary file goes, and an
     // empty final file stands for "none" unless a file is there already (an
@@ -57,6 +58,7 @@ private:
     Opening opening_ = Opening::unwritable;
     int descriptor_ = -1;
     std::uint64_t written_ = 0;
+    bool taking_ = false; // the last try's body is wanted and every piece of it was written
 };
 
 } // namespace fernwick
