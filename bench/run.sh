@@ -65,13 +65,17 @@ if wanted posts-cache; then
 fi
 
 # A local HTTPS server with keep-alive: the two API paths answer with fixed
-# replies, every address under /bfs/ with one 100 KiB picture and every
-# address under /big/ with one 200 MiB picture.
+# replies, every address under /bfs/ with one 100 KiB picture, every address
+# under /big/ with one 200 MiB picture, and under /MiB1/, /MiB64/ and
+# /MiB256/ with a picture of 1, 64 and 256 MiB.
 port=$((20000 + RANDOM % 20000))
 while ss -ltn | grep -q ":$port "; do port=$((port + 1)); done
 mkdir -p "$work/www" "$work/temp"
 head -c 102400 /dev/urandom >"$work/www/picture.jpg"
 head -c 209715200 /dev/urandom >"$work/www/big.jpg"
+if wanted memory; then
+  for mib in 1 64 256; do head -c "$((mib << 20))" /dev/urandom >"$work/www/MiB$mib.jpg"; done
+fi
 printf '{"code":0,"data":{"face":"","name":"bench"}}' >"$work/www/info.json"
 chmod -R a+rX "$work/www"
 cat >"$work/nginx.conf" <<CONF
@@ -95,6 +99,9 @@ http {
     location = /link_draw/v1/doc/doc_list { default_type application/json; try_files /album.json =404; }
     location /bfs/ { try_files /picture.jpg =404; }
     location /big/ { try_files /big.jpg =404; }
+    location /MiB1/ { try_files /MiB1.jpg =404; }
+    location /MiB64/ { try_files /MiB64.jpg =404; }
+    location /MiB256/ { try_files /MiB256.jpg =404; }
   }
 }
 CONF
@@ -179,6 +186,20 @@ if wanted latency; then
   done
 fi
 
+# peak_rss KEY PICTURES MIB: the "Maximum resident set size" of a download of
+# an album of one post of that many pictures of MIB MiB each, six in flight,
+# noted under KEY; every picture must arrive whole.
+peak_rss() {
+  local key=$1 pictures=$2 mib=$3
+  "$build/bench/fernwick_bench_reply" 1 "$pictures" "$base/MiB$mib/" >"$work/www/album.json"
+  rm -rf "$work/out"; mkdir "$work/out"
+  /usr/bin/time -v "$cli" download --out "$work/out" "${service[@]}" 12345 >/dev/null 2>"$work/time.log"
+  local whole
+  whole=$(find "$work/out" -type f -size "$((mib << 20))c" | wc -l)
+  [[ $whole == "$pictures" ]] || { echo "$key: $whole of $pictures pictures of $mib MiB arrived whole" >&2; exit 1; }
+  awk -v key="$key" '/Maximum resident set size/ { printf "%s %d 1\n", key, $NF }' "$work/time.log" >>"$results"
+}
+
 if wanted memory; then
   echo "peak memory ..." >&2
   "$build/bench/fernwick_bench_reply" 1 1 "$base/big/" >"$work/www/album.json"
@@ -186,6 +207,9 @@ if wanted memory; then
   /usr/bin/time -v "$cli" download --out "$work/out" "${service[@]}" 12345 >/dev/null 2>"$work/time.log"
   [[ $(stat -c %s "$work/out/1.jpg") == 209715200 ]] || { echo "the 200 MiB picture did not arrive whole" >&2; exit 1; }
   awk '/Maximum resident set size/ { printf "peak_rss_kib %d 1\n", $NF }' "$work/time.log" >>"$results"
+  peak_rss peak_rss_1x1 1 1
+  peak_rss peak_rss_1x256 1 256
+  peak_rss peak_rss_6x64 6 64
 fi
 
 awk -v latencies="$LATENCIES" '
@@ -225,6 +249,15 @@ awk -v latencies="$LATENCIES" '
       rss = value["peak_rss_kib"] / 1024
       row("(d) peak resident memory, one 200 MiB picture", sprintf("%.0f MiB", rss), runs["peak_rss_kib"],
           sprintf("%.2fx the picture, goal < 2.5x: %s", rss / 200, verdict(rss / 200 < 2.5)))
+      small = value["peak_rss_1x1"] / 1024
+      row("(d) peak resident memory, one 1 MiB picture", sprintf("%.0f MiB", small), runs["peak_rss_1x1"], "")
+      n = split("peak_rss_1x256 peak_rss_6x64", keys, " ")
+      split("one 256 MiB picture|six 64 MiB pictures in flight", names, "|")
+      for (k = 1; k <= n; k++) {
+        mib = value[keys[k]] / 1024
+        row("(d) peak resident memory, " names[k], sprintf("%.0f MiB", mib), runs[keys[k]],
+            sprintf("%+.0f MiB beside one 1 MiB picture, goal <= +64 MiB: %s", mib - small, verdict(mib - small <= 64)))
+      }
     }
     if ("posts_cache_first_seconds" in value) {
       p = "posts_cache_"; pace = value[p "pace_seconds"]

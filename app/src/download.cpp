@@ -18,20 +18,32 @@ struct RunTally {
     std::atomic<int> not_saved{0};
 };
 
-// Fetches picture i and writes its file, counting it as saved when the reply
+// Fetches picture i into its file, counting it as saved when the reply
 // arrived whole and the file took it whole; a picture that could not be had
-// is left as an empty file. Nothing is written once the run is stopped.
-JobEnd save_picture(DownloadRun& run, int i, RunTally& tally, const std::stop_token& stop)
+// is left as an empty file, unless an earlier run's copy is there. A file
+// that is no regular file is left alone and named. Nothing is written once
+// the run is stopped.
+JobEnd save_picture(DownloadRun& run, MainWindowView& view, int i, RunTally& tally,
+                    const std::stop_token& stop)
 {
     // The folder is used as it is: "/" and the name are appended, so a
     // folder that ends in "/" gives "//" and an empty one the root folder.
     std::filesystem::path file = run.folder;
     file += "/" + std::to_string(i) + ".jpg";
-    const std::optional<ByteBuffer> body = fetch_picture(run.picture_urls.at(i), run.settings, stop);
+    PictureFile picture(file);
+    if (picture.opening() != PictureFile::Opening::ready) {
+        if (picture.opening() == PictureFile::Opening::not_regular)
+            view.tell_file_left_alone(picture.left_alone());
+        ++tally.not_saved;
+        return JobEnd::done;
+    }
+    const bool fetched = fetch_picture(run.picture_urls.at(i), run.settings, stop, picture);
     if (stop.stop_requested())
         return JobEnd::stopped;
-    const bool written_whole = write_picture_file(file, body.value_or(ByteBuffer{}));
-    ++(body && written_whole ? tally.saved : tally.not_saved);
+    const bool saved = fetched && picture.keep();
+    if (!saved)
+        picture.give_up();
+    ++(saved ? tally.saved : tally.not_saved);
     return JobEnd::done;
 }
 
@@ -47,7 +59,7 @@ JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, con
     const int count = run.picture_urls.count();
     const int total = total_of(run);
     for (int i = 1; i <= count; ++i) {
-        if (save_picture(run, i, tally, stop) == JobEnd::stopped)
+        if (save_picture(run, view, i, tally, stop) == JobEnd::stopped)
             return JobEnd::stopped;
         report_picture_done(view, i, total, run.picture_count_text);
     }
@@ -61,7 +73,7 @@ JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, RunTally& tally
 {
     const int count = run.picture_urls.count();
     PicturePipeline pipeline(count, run.settings.parallel,
-                             [&run, &tally, &stop](int i) { return save_picture(run, i, tally, stop); });
+                             [&run, &view, &tally, &stop](int i) { return save_picture(run, view, i, tally, stop); });
     const int total = total_of(run);
     for (int i = 1; i <= count; ++i) {
         if (!pipeline.wait_for(i))

@@ -1,5 +1,7 @@
 #include "app/main_window_view.h"
 
+#include <cstdio>
+
 namespace fernwick {
 
 Text control_name(Control control)
@@ -23,6 +25,11 @@ Text control_name(Control control)
         return "编辑框2";
     }
     return {};
+}
+
+void MainWindowView::tell_file_left_alone(const std::filesystem::path& file)
+{
+    std::fprintf(stderr, "%s: not a regular file, left alone; its picture is not saved\n", file.c_str());
 }
 
 } // namespace fernwick

@@ -7,18 +7,18 @@
 
 namespace fernwick {
 
-std::optional<ByteBuffer> fetch_picture(Text& address, const DownloadSettings& settings, const std::stop_token& stop)
+bool fetch_picture(Text& address, const DownloadSettings& settings, const std::stop_token& stop, BodySink& sink)
 {
     const platform::WatchStop watch(stop);
     for (int retry = 0;; ++retry) {
         FetchOutcome outcome;
-        ByteBuffer body = web_fetch(address, {.outcome = &outcome});
+        static_cast<void>(web_fetch(address, {.outcome = &outcome, .body_sink = &sink}));
         const ExchangeVerdict result = exchange_verdict(outcome);
         if (result == ExchangeVerdict::received)
-            return body;
+            return true;
         if (result == ExchangeVerdict::final_failure || retry >= settings.retries
             || !platform::wait_unless_stopped(stop, retry_wait(retry + 1, outcome, settings.wait_second)))
-            return std::nullopt;
+            return false;
     }
 }
 

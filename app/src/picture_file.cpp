@@ -6,15 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace fernwick {
 
 namespace {
 
-bool write_all(int descriptor, const ByteBuffer& bytes)
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+bool write_all(int descriptor, std::span<const std::uint8_t> bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -24,39 +28,121 @@ bool write_all(int descriptor, const ByteBuffer& bytes)
     return true;
 }
 
-// Empties the file. A file that is empty already, as a new one is, is left
-// alone: on ext4 a truncation to zero makes the later close write the
-// file's data out at once, which would cost every new picture a disk write.
-bool empty_file(int descriptor)
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when something other than a regular file stands at the path; a
+// symbolic link counts as such, whatever it points at.
+bool holds_other_than_a_regular_file(const std::filesystem::path& path)
 {
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && status.st_size == 0)
-        return true;
-    return ::ftruncate(descriptor, 0) == 0;
+    return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// The descriptor when `path` could be opened, is a regular file and is now
+// exclusively ours; -1 otherwise.
+int open_locked(const std::filesystem::path& path, int flags)
+{
+    // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO that slipped in after the
+    // look at the name is neither followed nor waited for.
+    const int descriptor = ::open(path.c_str(), flags, 0644);
+    if (descriptor < 0)
+        return -1;
+    struct stat opened {};
+    struct stat named {};
+    // Locked and still under its name: a worker that had it open before the
+    // rename of another would otherwise empty a finished picture.
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0
+        || ::lstat(path.c_str(), &named) != 0 || !same_file(opened, named)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 } // namespace
 
-bool write_picture_file(const std::filesystem::path& path, const ByteBuffer& bytes)
+PictureFile::PictureFile(std::filesystem::path path) : path_(std::move(path))
 {
-    // Open without truncating: the file is emptied only once the lock is
-    // ours, so a worker that loses the race never cuts another's bytes.
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (descriptor < 0)
-        return false;
-    bool written_whole = false;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-        if (empty_file(descriptor)) {
-            written_whole = write_all(descriptor, bytes);
-            // A picture cut short (a full disk) would pass for a whole one; it
-            // is emptied instead, as the file of a failed download is.
-            if (!written_whole)
-                static_cast<void>(::ftruncate(descriptor, 0));
+    temporary_ = path_;
+    temporary_ += ".part";
+    for (const std::filesystem::path& name : {path_, temporary_}) {
+        if (holds_other_than_a_regular_file(name)) {
+            opening_ = Opening::not_regular;
+            left_alone_ = name;
+            return;
         }
-        ::flock(descriptor, LOCK_UN);
     }
-    ::close(descriptor);
-    return written_whole;
+    if (open_temporary())
+        opening_ = Opening::ready;
+}
+
+PictureFile::~PictureFile()
+{
+    remove_temporary();
+}
+
+// Opens the temporary file, or one left by an earlier run, emptied. A
+// temporary name linked elsewhere is replaced by a new file instead, so that
+// the other name keeps its bytes.
+bool PictureFile::open_temporary()
+{
+    descriptor_ = open_locked(temporary_, kOpenFlags);
+    struct stat status {};
+    if (descriptor_ >= 0 && ::fstat(descriptor_, &status) == 0 && status.st_nlink > 1) {
+        ::unlink(temporary_.c_str());
+        ::close(descriptor_);
+        descriptor_ = open_locked(temporary_, kOpenFlags | O_EXCL);
+    } else if (descriptor_ >= 0 && status.st_size > 0 && ::ftruncate(descriptor_, 0) != 0) {
+        remove_temporary();
+    }
+    return descriptor_ >= 0;
+}
+
+bool PictureFile::begin(int status)
+{
+    const bool emptied = written_ == 0 || (::ftruncate(descriptor_, 0) == 0 && ::lseek(descriptor_, 0, SEEK_SET) == 0);
+    written_ = 0;
+    taking_ = status >= 200 && status <= 299 && emptied;
+    return taking_;
+}
+
+bool PictureFile::take(std::span<const std::uint8_t> piece)
+{
+    written_ += piece.size();
+    taking_ = taking_ && write_all(descriptor_, piece);
+    return taking_;
+}
+
+bool PictureFile::keep()
+{
+    if (descriptor_ < 0 || !taking_ || ::rename(temporary_.c_str(), path_.c_str()) != 0)
+        return false;
+    // Renamed: the name is the picture's now, and the lock goes with the descriptor.
+    ::close(descriptor_);
+    descriptor_ = -1;
+    return true;
+}
+
+void PictureFile::give_up()
+{
+    remove_temporary();
+    // O_EXCL: a file already there, an earlier whole copy or an empty one, stays as it was.
+    const int descriptor = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+// Removed while still locked, so that no other worker takes it up meanwhile.
+void PictureFile::remove_temporary()
+{
+    if (descriptor_ < 0)
+        return;
+    ::unlink(temporary_.c_str());
+    ::close(descriptor_);
+    descriptor_ = -1;
 }
 
 } // namespace fernwick

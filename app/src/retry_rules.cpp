@@ -16,6 +16,10 @@ ExchangeVerdict exchange_verdict(const FetchOutcome& outcome)
     // A name that does not resolve, or a certificate not trusted, stays so on the next try.
     if (outcome.failure == TransferFailure::host_not_found || outcome.failure == TransferFailure::certificate)
         return ExchangeVerdict::final_failure;
+    // The same body decodes no better next time; a sink that refused it (a
+    // full disk) would refuse it again.
+    if (outcome.failure == TransferFailure::undecodable || outcome.failure == TransferFailure::refused_by_sink)
+        return ExchangeVerdict::final_failure;
     // No response, or a body cut short: the connection failed, was reset or stalled.
     if (outcome.status == 0 || !outcome.body_whole)
         return ExchangeVerdict::transient_failure;

@@ -11,8 +11,9 @@ namespace fernwick {
 
 enum class ExchangeVerdict {
     received,           // a 2xx reply, read to its end
-    final_failure,      // another status, an address that made no request, a name that does not resolve or
-                        // a certificate not trusted: trying again changes nothing
+    final_failure,      // another status, an address that made no request, a name that does not resolve,
+                        // a certificate not trusted, a body that does not decode or that its sink refused:
+                        // trying again changes nothing
     transient_failure,  // no response, a body cut short, or 408, 429 or 5xx: the next try may pass
 };
 

@@ -22,6 +22,8 @@ Reason reason_of(TransferFailure failure)
     case TransferFailure::none:
     case TransferFailure::cancelled:
     case TransferFailure::other:
+    case TransferFailure::undecodable:
+    case TransferFailure::refused_by_sink:
         break;
     }
     return Reason::no_response;

@@ -144,27 +144,33 @@ TEST_F(DownloadConcurrency, SeveralRunsOverOneListEachFinishWithWholeFiles)
 
 TEST_F(DownloadConcurrency, StoppingSeveralStalledRunsWritesNothingMore)
 {
-    service.set_large_album(3);
-    // The second picture announces more bytes than it sends and then stalls;
-    // runs one picture at a time never reach the third.
-    service.set_picture(2, {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial", testing_support::Ending::hold_open});
+    service.set_large_album(4);
+    // Pictures 2 to 4 announce more bytes than they send and then stall. A
+    // run passes over a picture another run is fetching, so the three runs,
+    // one picture at a time, stall on one of them each.
+    const testing_support::ScriptedResponse stalled{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial",
+                                                    testing_support::Ending::hold_open};
+    for (int i = 2; i <= 4; ++i)
+        service.set_picture(i, stalled);
     identify_uploader(*state, view);
     constexpr int kRuns = 3;
     for (int run = 0; run < kRuns; ++run)
         start_download(*state, view, workers, {.parallel = 1});
-    ASSERT_TRUE(picture_requested(2, kRuns)) << "the runs never all reached the stalled picture";
+    for (int i = 2; i <= 4; ++i)
+        ASSERT_TRUE(picture_requested(i, 1)) << "no run reached stalled picture " << i;
 
     workers.stop_all();
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"1.jpg"}));
     EXPECT_EQ(folder.content("1.jpg"), FakeService::large_picture_bytes(1));
-    const Text finished("下载完毕  3");
+    const Text finished("下载完毕  4");
     EXPECT_EQ(captions_equal_to(finished), 0);
 
     // Transfers are allowed again: a later run over a served album completes.
-    service.set_picture(2, {http_response("HTTP/1.1 200 OK", {}, FakeService::large_picture_bytes(2))});
+    for (int i = 2; i <= 4; ++i)
+        service.set_picture(i, {http_response("HTTP/1.1 200 OK", {}, FakeService::large_picture_bytes(i))});
     start_download(*state, view, workers);
     workers.wait_all();
-    expect_whole_files(3);
+    expect_whole_files(4);
     EXPECT_EQ(captions_equal_to(finished), 1);
 }
 

@@ -147,8 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Servers, HostileServerMet, testing::Values(
     // The head does not fit the engine's buffer, so no status line is seen
     // in it; the picture's status comes from the transfer, and it is saved.
     HostileCase{Hostility::ten_thousand_headers, Received::whole, "", Saved::what_arrived},
-    // The decoder refuses a body over 256 MiB; the body stays as received.
-    HostileCase{Hostility::gzip_bomb, Received::whole, "HTTP/1.1 200 OK", Saved::what_arrived},
+    // The decoder refuses a body over 256 MiB: the exchange keeps the body
+    // as received, and the picture, streamed through the decoder, fails.
+    HostileCase{Hostility::gzip_bomb, Received::whole, "HTTP/1.1 200 OK", Saved::empty_file},
     HostileCase{Hostility::redirect_loop, Received::nothing, "", Saved::empty_file},
     HostileCase{Hostility::certificate_for_another_name, Received::nothing, "", Saved::empty_file},
     HostileCase{Hostility::self_signed_certificate, Received::nothing, "", Saved::empty_file},

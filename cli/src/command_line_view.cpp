@@ -73,6 +73,12 @@ void ProgressView::clear_line()
         line_->clear();
 }
 
+void ProgressView::tell_file_left_alone(const std::filesystem::path& file)
+{
+    clear_line();
+    CommandLineView::tell_file_left_alone(file);
+}
+
 ProgressView::~ProgressView()
 {
     // Ends the line and its refresher while the figures it reads still exist.

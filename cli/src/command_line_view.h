@@ -70,6 +70,7 @@ public:
     // Empties the progress line, so that a line written to standard error
     // (the same terminal) starts at the left edge instead of behind it.
     void clear_line();
+    void tell_file_left_alone(const std::filesystem::path& file) override;
 
     void identification_began() override;
     void identification_ended() override;

@@ -201,7 +201,10 @@ TEST_P(DownloadSummary, CountsThePicturesSavedWhole)
     // The album endpoints alone: the picture posts' own line is told elsewhere.
     CliResult result =
         run_cli(with_service({"download", "--source", "album", "--retries", "0", "--out", folder.string(), "42"}));
-    EXPECT_EQ(result.err, c.summary);
+    const std::string left_alone = c.folder_in_the_way.empty()
+        ? ""
+        : (folder / c.folder_in_the_way).string() + ": not a regular file, left alone; its picture is not saved\n";
+    EXPECT_EQ(result.err, left_alone + c.summary);
     EXPECT_EQ(result.status, c.status);
 }
 

@@ -43,6 +43,21 @@ void open_terminal(int ends[2], int columns)
 // on `err_pipe[1]`, read back from their other ends. `err_pipe` may be
 // `out_pipe` itself, one terminal for both, whose reading end then gathers
 // both streams, in the order written, into `out`.
+// Starts the program with the file actions given; 0 when it could not start.
+pid_t spawn_cli(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions)
+{
+    std::vector<std::string> all{FERNWICK_CLI_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, FERNWICK_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : 0;
+}
+
 CliResult run_with_output(const std::vector<std::string>& arguments, int out_pipe[2], int err_pipe[2])
 {
     const bool shared = err_pipe == out_pipe;
@@ -55,20 +70,11 @@ CliResult run_with_output(const std::vector<std::string>& arguments, int out_pip
         posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
-    std::vector<std::string> all{FERNWICK_CLI_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, FERNWICK_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = spawn_cli(arguments, actions);
     ::close(out_pipe[1]);
     if (!shared)
         ::close(err_pipe[1]);
-    if (spawned != 0)
+    if (child == 0)
         throw std::runtime_error("cannot start fernwick-cli");
 
     CliResult result;
@@ -132,6 +138,19 @@ CliResult run_cli_with_both_on_terminal(const std::vector<std::string>& argument
     int terminal[2];
     open_terminal(terminal, columns);
     return run_with_output(arguments, terminal, terminal);
+}
+
+int start_cli(const std::vector<std::string>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const pid_t child = spawn_cli(arguments, actions);
+    if (child == 0)
+        throw std::runtime_error("cannot start fernwick-cli");
+    return child;
 }
 
 TemporaryFile::TemporaryFile(const std::string& content)

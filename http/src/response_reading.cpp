@@ -5,7 +5,6 @@
 
 #include "http/cookie_jar.h"
 #include "http/text_helpers.h"
-#include "inflate/inflater.h"
 #include "platform/text_rules.h"
 
 namespace fernwick::response {
@@ -46,16 +45,22 @@ Text collected_cookies(const Text& headers)
     return text::left(joined, joined.length() - 2);
 }
 
+std::optional<Inflater::Encoding> announced_encoding(const Text& headers)
+{
+    if (text::contains(headers, "Content-Encoding: deflate"))
+        return Inflater::Encoding::deflate;
+    if (text::contains(headers, "Content-Encoding: gzip"))
+        return Inflater::Encoding::gzip;
+    return std::nullopt;
+}
+
 ByteBuffer decoded_body(ByteBuffer body, const Text& headers, const Inflater* inflater)
 {
-    if (inflater == nullptr)
+    const std::optional<Inflater::Encoding> encoding = announced_encoding(headers);
+    if (inflater == nullptr || !encoding)
         return body;
-    ByteBuffer decoded;
-    if (text::contains(headers, "Content-Encoding: gzip"))
-        decoded = inflater->decode_gzip(body);
-    // A block that announces both encodings keeps only the deflate result.
-    if (text::contains(headers, "Content-Encoding: deflate"))
-        decoded = inflater->decode_deflate(body);
+    const ByteBuffer decoded =
+        *encoding == Inflater::Encoding::gzip ? inflater->decode_gzip(body) : inflater->decode_deflate(body);
     if (decoded.empty())
         return body;
     return decoded;

@@ -4,12 +4,10 @@
 // header block and the body once the handles are closed.
 
 #include <cstdint>
+#include <optional>
 
+#include "inflate/inflater.h"
 #include "platform/text.h"
-
-namespace fernwick {
-class Inflater;
-}
 
 namespace fernwick::response {
 
@@ -25,6 +23,10 @@ Text collected_cookies(const Text& headers);
 // header is missing or names no date (a delay in seconds is the internet
 // layer's to read).
 int retry_after_date_seconds(const Text& headers, std::int64_t now);
+
+// The encoding the block's Content-Encoding header announces; a block that
+// announces both takes deflate.
+std::optional<Inflater::Encoding> announced_encoding(const Text& headers);
 
 // The body decoded as its Content-Encoding header announces; the body as
 // read when nothing is announced, decoding fails or no decoder is given

@@ -1,14 +1,18 @@
 #include "http/web_fetch.h"
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "http/text_helpers.h"
+#include "inflate/inflate_stream.h"
 #include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "request_composition.h"
@@ -19,6 +23,7 @@ namespace fernwick {
 namespace {
 
 constexpr std::uint32_t kReadChunk = 1024;
+constexpr std::size_t kBodyPiece = 65536;
 constexpr std::uint32_t kHeaderBufferLength = 5000;
 
 // Written once at start-up, read by every exchange on any thread.
@@ -54,21 +59,62 @@ OwnedHandle open_session(const Text& agent, const Text& proxy, bool https)
     return OwnedHandle(platform::InternetOpenA(agent, platform::INTERNET_OPEN_TYPE_PROXY, proxy_text, "", 0));
 }
 
-// Reads until a read yields nothing; `whole` tells whether that was the
-// body's end rather than a failure.
-ByteBuffer read_body(platform::InternetHandle request, bool& whole)
+// How the reading of a body ended.
+enum class BodyEnd { whole, cut, piece_refused, undecodable };
+
+using PieceTaker = std::function<bool(std::span<const std::uint8_t>)>;
+
+// Reads until a read yields nothing, handing the body on in pieces of up to
+// 64 KiB; a piece refused ends the reading.
+BodyEnd read_body(platform::InternetHandle request, const PieceTaker& take)
 {
-    ByteBuffer body;
-    std::array<std::uint8_t, kReadChunk> chunk{};
+    ByteBuffer piece(kBodyPiece);
     for (;;) {
-        std::uint32_t read = 0;
-        const bool succeeded = platform::InternetReadFile(request, chunk.data(), kReadChunk, &read);
-        if (read == 0) {
-            whole = succeeded;
-            return body;
+        std::size_t filled = 0;
+        bool succeeded = true;
+        while (filled < piece.size()) {
+            std::uint32_t read = 0;
+            const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(kReadChunk, piece.size() - filled));
+            succeeded = platform::InternetReadFile(request, piece.data() + filled, room, &read);
+            if (read == 0)
+                break;
+            filled += read;
         }
-        body.insert(body.end(), chunk.begin(), chunk.begin() + read);
+        if (filled > 0 && !take(std::span(piece.data(), filled)))
+            return BodyEnd::piece_refused;
+        if (filled < piece.size())
+            return succeeded ? BodyEnd::whole : BodyEnd::cut;
     }
+}
+
+// Hands the body to the sink, decoded as the header block announces. A body
+// that is not the encoding it announced, or decodes beyond the decoder's
+// bound, ends there.
+BodyEnd stream_body(platform::InternetHandle request, const Text& headers, int status, BodySink& sink)
+{
+    if (!sink.begin(status))
+        return read_body(request, [](std::span<const std::uint8_t>) { return true; });
+    const PieceTaker to_sink = [&sink](std::span<const std::uint8_t> piece) { return sink.take(piece); };
+    const Inflater* inflater = program_inflater.load();
+    const std::optional<Inflater::Encoding> encoding = response::announced_encoding(headers);
+    if (inflater == nullptr || !encoding)
+        return read_body(request, to_sink);
+    InflateStream decoder(*inflater, *encoding);
+    bool fed = false;
+    bool refused = false;
+    const BodyEnd end = read_body(request, [&](std::span<const std::uint8_t> piece) {
+        fed = true;
+        return decoder.feed(piece, [&](std::span<const std::uint8_t> decoded) {
+            refused = !sink.take(decoded);
+            return !refused;
+        });
+    });
+    if (refused)
+        return BodyEnd::piece_refused;
+    // An empty body announced as encoded is empty, as a reply to HEAD is.
+    if (end == BodyEnd::piece_refused || (end == BodyEnd::whole && fed && !decoder.finished()))
+        return BodyEnd::undecodable;
+    return end;
 }
 
 // A number the internet layer knows of the response; -1 when it has none.
@@ -103,14 +149,19 @@ TransferFailure failure_of(std::uint32_t error)
 }
 
 // `error` is the internet layer's reason for the last failed call of the exchange.
-FetchOutcome exchange_outcome(platform::InternetHandle request, bool body_whole, std::uint32_t error)
+FetchOutcome exchange_outcome(platform::InternetHandle request, BodyEnd body_end, std::uint32_t error)
 {
     const int status = response_number(request, platform::HTTP_QUERY_STATUS_CODE);
+    TransferFailure failure = failure_of(error);
+    if (body_end == BodyEnd::piece_refused)
+        failure = TransferFailure::refused_by_sink;
+    if (body_end == BodyEnd::undecodable)
+        failure = TransferFailure::undecodable;
     return {.sent = true,
             .status = status < 0 ? 0 : status,
-            .body_whole = status > 0 && body_whole,
+            .body_whole = status > 0 && body_end == BodyEnd::whole,
             .retry_after_seconds = response_number(request, platform::HTTP_QUERY_RETRY_AFTER),
-            .failure = failure_of(error)};
+            .failure = failure};
 }
 
 // The raw response header block; 5000 spaces when it does not fit the
@@ -174,14 +225,23 @@ ByteBuffer web_fetch(Text& address, const FetchOptions& options)
                                static_cast<std::uint32_t>(extra_headers->length()), body_sent->data(),
                                static_cast<std::uint32_t>(body_sent->size()));
 
-    bool body_whole = false;
-    ByteBuffer body = read_body(request.get(), body_whole);
+    // The header block is whole once the send has returned.
+    *headers_out = response::with_cookie_headers_spelled(read_headers(request.get()));
+    ByteBuffer body;
+    const BodyEnd body_end =
+        options.body_sink != nullptr
+            ? stream_body(request.get(), *headers_out,
+                          std::max(response_number(request.get(), platform::HTTP_QUERY_STATUS_CODE), 0),
+                          *options.body_sink)
+            : read_body(request.get(), [&body](std::span<const std::uint8_t> piece) {
+                  body.insert(body.end(), piece.begin(), piece.end());
+                  return true;
+              });
     // The read that ended the body tells why it ended; after a failed send
     // it tells the send's reason again.
     const std::uint32_t error = platform::GetLastError();
-    *headers_out = response::with_cookie_headers_spelled(read_headers(request.get()));
     if (options.outcome != nullptr) {
-        *options.outcome = exchange_outcome(request.get(), body_whole, error);
+        *options.outcome = exchange_outcome(request.get(), body_end, error);
         if (options.outcome->retry_after_seconds < 0) {
             options.outcome->retry_after_seconds =
                 response::retry_after_date_seconds(*headers_out, static_cast<std::int64_t>(std::time(nullptr)));

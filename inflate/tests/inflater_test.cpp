@@ -1,8 +1,12 @@
 #include "inflate/inflater.h"
 
+#include "inflate/inflate_stream.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "test_support/compression.h"
@@ -111,6 +115,32 @@ std::string case_name(const ::testing::TestParamInfo<DecodeCase>& info)
     return info.param.name;
 }
 
+// The body fed in pieces of 1, 7 and 4,096 bytes, as a transfer hands it
+// on: the same bytes come out, and the stream ends only where the whole
+// decoding succeeds.
+TEST_P(InflaterDecoding, GivesTheSameBytesFedInPieces)
+{
+    const DecodeCase& c = GetParam();
+    const auto encoding = c.decoder == Decoder::gzip ? Inflater::Encoding::gzip : Inflater::Encoding::deflate;
+    for (const std::size_t piece_size : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE(piece_size);
+        InflateStream stream(inflater, encoding);
+        ByteBuffer decoded;
+        const auto collect = [&decoded](std::span<const std::uint8_t> piece) {
+            decoded.insert(decoded.end(), piece.begin(), piece.end());
+            return true;
+        };
+        bool fed = true;
+        for (std::size_t at = 0; fed && at < c.body.size(); at += piece_size)
+            fed = stream.feed(std::span(c.body).subspan(at, std::min(piece_size, c.body.size() - at)), collect);
+        const bool whole = fed && stream.finished() && !decoded.empty();
+        EXPECT_EQ(whole, !c.expected.empty());
+        if (whole) {
+            EXPECT_TRUE(decoded == c.expected);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bodies, InflaterDecoding, ::testing::ValuesIn(decode_cases()), case_name);
 
 TEST(Inflater, BindsTheSystemZlib)
@@ -138,6 +168,43 @@ TEST(Inflater, RefusesABodyThatDecodesToMoreThan256MiB)
     constexpr std::size_t kLimit = std::size_t{256} << 20;
     EXPECT_TRUE(inflater.decode_gzip(testing_support::gzip_of_zeros(kLimit + 1)).empty());
     EXPECT_EQ(inflater.decode_gzip(testing_support::gzip_of_zeros(kLimit)).size(), kLimit);
+}
+
+TEST(InflateStream, RefusesToDecodeBeyond256MiBAndHandsOnNoPieceOver64KiB)
+{
+    Inflater inflater;
+    ASSERT_TRUE(inflater.initialise());
+    for (const std::size_t size : {Inflater::kMaxDecodedBytes, Inflater::kMaxDecodedBytes + 1}) {
+        const ByteBuffer body = testing_support::gzip_of_zeros(size);
+        InflateStream stream(inflater, Inflater::Encoding::gzip);
+        std::size_t decoded = 0;
+        std::size_t largest_piece = 0;
+        bool fed = true;
+        for (std::size_t at = 0; fed && at < body.size(); at += 16384)
+            fed = stream.feed(std::span(body).subspan(at, std::min<std::size_t>(16384, body.size() - at)),
+                              [&](std::span<const std::uint8_t> piece) {
+                                  decoded += piece.size();
+                                  largest_piece = std::max(largest_piece, piece.size());
+                                  return true;
+                              });
+        EXPECT_EQ(fed && stream.finished(), size == Inflater::kMaxDecodedBytes) << size;
+        EXPECT_LE(decoded, Inflater::kMaxDecodedBytes);
+        EXPECT_LE(largest_piece, std::size_t{65536});
+    }
+}
+
+TEST(InflateStream, EndsWhenTheOutputRefusesAPiece)
+{
+    Inflater inflater;
+    ASSERT_TRUE(inflater.initialise());
+    const ByteBuffer body = compress(sample_bytes(200000), kGzip);
+    InflateStream stream(inflater, Inflater::Encoding::gzip);
+    int pieces = 0;
+    const auto refuse_the_second = [&pieces](std::span<const std::uint8_t>) { return ++pieces < 2; };
+    EXPECT_FALSE(stream.feed(body, refuse_the_second));
+    EXPECT_FALSE(stream.feed(body, refuse_the_second));
+    EXPECT_EQ(pieces, 2);
+    EXPECT_FALSE(stream.finished());
 }
 
 } // namespace

@@ -79,15 +79,20 @@ TEST_F(MainWindowConcurrency, AThousandAddressChangesDuringARunLeaveItsFilesWhol
 
 TEST_F(MainWindowConcurrency, DestroyingTheWindowDuringStalledRunsWritesNothingMore)
 {
-    service.set_large_album(3);
-    // The second picture announces more bytes than it sends and then stalls.
-    service.set_picture(2, {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial", Ending::hold_open});
+    // Every picture after the first announces more bytes than it sends and
+    // then stalls. A run passes over a picture another run is fetching, so
+    // the three runs' six requests in flight each stall on one of them.
+    constexpr int kRuns = 3;
+    constexpr int kStalled = kRuns * 6;
+    service.set_large_album(1 + kStalled);
+    for (int i = 2; i <= 1 + kStalled; ++i)
+        service.set_picture(i, {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial", Ending::hold_open});
     controls().edit_box("编辑框1").set_text("777");
     controls().show();
-    constexpr int kRuns = 3;
     for (int run = 0; run < kRuns; ++run)
         controls().button("按钮2").click();
-    ASSERT_TRUE(picture_requested(2, kRuns)) << "the runs never all reached the stalled picture";
+    for (int i = 2; i <= 1 + kStalled; ++i)
+        ASSERT_TRUE(picture_requested(i, 1)) << "no run reached stalled picture " << i;
 
     // The window stops the workers before its controls go; the writes they
     // left queued go with the window.
@@ -96,10 +101,10 @@ TEST_F(MainWindowConcurrency, DestroyingTheWindowDuringStalledRunsWritesNothingM
     int passes = 0;
     process_events_until([&passes] { return ++passes > 5; });
     EXPECT_EQ(progress, progress_at_close);
-    // The stalled picture is never written; the pictures beside it that
-    // arrived before the close are whole.
+    // The stalled pictures are never written; the picture beside them that
+    // arrived before the close is whole.
     const std::vector<std::string> names = folder.names();
-    EXPECT_EQ(std::count(names.begin(), names.end(), "2.jpg"), 0);
+    EXPECT_EQ(names, std::vector<std::string>{"1.jpg"});
     for (const std::string& name : names)
         EXPECT_EQ(folder.content(name), FakeService::large_picture_bytes(std::stoi(name))) << name;
 }

@@ -29,8 +29,9 @@ struct DownloadRun {
 };
 
 // What a run saved: the pictures whose 2xx reply arrived whole and was
-// written whole, and the others (a failed request, another status, a file
-// that could not be written whole).
+// written whole, and the others (a failed request, another status, a body
+// that does not decode, a file that could not be written whole or that is
+// no regular file).
 struct DownloadTally {
     int saved = 0;
     int not_saved = 0;

@@ -39,6 +39,10 @@ public:
     // An edit box's content as a file-system path: every character kept,
     // also those code page 936 cannot spell, which text() turns into "?".
     virtual std::filesystem::path path(Control edit_box) const = 0;
+    // A picture's file that the download left alone because it is no regular
+    // file (a FIFO, socket, device, folder or symbolic link): named on
+    // standard error, which each program may first make room for.
+    virtual void tell_file_left_alone(const std::filesystem::path& file);
 };
 
 } // namespace fernwick

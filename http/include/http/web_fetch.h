@@ -5,6 +5,9 @@
 // the cookies a response sets are collected (and merged with the cookies
 // sent), and gzip and deflate bodies are decoded.
 
+#include <cstdint>
+#include <span>
+
 #include "platform/text.h"
 
 namespace fernwick {
@@ -20,6 +23,22 @@ enum class TransferFailure {
     timed_out,       // the server kept silent too long
     cancelled,       // the program ended the transfer
     other,           // the connection failed or was reset otherwise
+    undecodable,     // the body is not the encoding it announced, or decodes beyond the decoder's bound
+    refused_by_sink, // the body sink refused a piece of the body
+};
+
+// Where the body goes, piece by piece as it arrives, instead of into the
+// buffer web_fetch returns: a body of any length passes through bounded pieces.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // The final response's status (0 when none arrived), before any piece.
+    // False declines the body: it is read to its end all the same, so that
+    // the outcome tells as much as without a sink, but none of it is handed on.
+    virtual bool begin(int status) = 0;
+    // The next piece of the body, decoded when it was announced as gzip or
+    // deflate. False ends the exchange; its body does not count as whole.
+    virtual bool take(std::span<const std::uint8_t> piece) = 0;
 };
 
 // What became of an exchange, as the internet layer saw it.
@@ -46,11 +65,13 @@ struct FetchOptions {
     ByteBuffer* body_bytes = nullptr;     // in/out: the request body as bytes, preferred over body_text
     const Text* proxy = nullptr;          // "HOST:PORT"; empty means a direct connection
     FetchOutcome* outcome = nullptr;      // out: what became of the exchange
+    BodySink* body_sink = nullptr;        // out: takes the body; web_fetch then returns the empty buffer
 };
 
 // Performs the exchange and returns the response body, decoded when it was
-// announced as gzip or deflate; the empty buffer when no connection could be
-// set up. `address` is rewritten with the completed address.
+// announced as gzip or deflate (as read when it does not decode); the empty
+// buffer when no connection could be set up. With a body sink the sink takes
+// the body instead, and a body that does not decode fails the exchange. `address` is rewritten with the completed address.
 ByteBuffer web_fetch(Text& address, const FetchOptions& options = {});
 
 // The same exchange with every argument supplied (so the cookies are always
