@@ -1,5 +1,6 @@
 // The files a download leaves in the folder: a picture stands there whole or
-// not at all, whenever the run is killed; a failed picture is an empty file
+// not at all, whenever the run is killed; an interrupted run says what it
+// saved and leaves no temporary file; a failed picture is an empty file
 // unless an earlier run left a whole one; whatever is no regular file is
 // left alone; encoded pictures are decoded on their way to the file.
 
@@ -21,6 +22,7 @@
 
 #include "album_fixture.h"
 #include "test_support/compression.h"
+#include "test_support/eventually.h"
 #include "test_support/scratch_folder.h"
 
 namespace fernwick::cli_testing {
@@ -30,6 +32,7 @@ namespace fs = std::filesystem;
 using app_testing::FakeService;
 using testing_support::http_response;
 using testing_support::ScriptedResponse;
+using testing_support::eventually;
 
 constexpr std::size_t kSlowPiece = 16 * 1024;
 
@@ -71,17 +74,6 @@ template <class Case>
 std::string case_name(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
-}
-
-// Asks `condition` every millisecond until it holds, for at most a minute.
-bool eventually(const std::function<bool()>& condition)
-{
-    for (int waited = 0; waited < 60000; ++waited) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 class DownloadFiles : public AlbumCommands {
@@ -177,6 +169,52 @@ INSTANTIATE_TEST_SUITE_P(Moments, KilledDownload, testing::Values(
     KillMoment{"last_picture_begun",
                [](const app_testing::FakeService& service, const fs::path&) { return service.picture_requests(4) > 0; }}),
     case_name<KillMoment>);
+
+// Ctrl-C and SIGTERM stop the run as the window's stop does: the transfer
+// held by the server ends at once, its temporary file goes, and the summary
+// counts the picture cut short.
+struct InterruptCase {
+    std::string name;
+    int signal;
+    int status;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InterruptedDownload : public DownloadFiles, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptedDownload, SaysWhatItSavedAndLeavesOnlyWholePictures)
+{
+    serve_slow_album(3);
+    // The fourth picture's first piece arrives, and then nothing more.
+    service.set_album({4});
+    service.set_picture(4, {header_block(picture(4).size()) + picture(4).substr(0, kSlowPiece),
+                            testing_support::Ending::hold_open});
+    const fs::path errors = folder.string() + ".err";
+    const int child = start_cli(download({"--parallel", "2"}), errors.string());
+    const bool stalled = eventually([&] { return fs::exists(folder / "3.jpg") && service.picture_requests(4) > 0; });
+    ::kill(child, GetParam().signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string said = content(errors);
+    fs::remove(errors);
+    ASSERT_TRUE(stalled) << "the run never reached the stalled picture";
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), GetParam().status);
+    EXPECT_TRUE(said.ends_with("saved 3 of 4 pictures, 1 not saved\n")) << said;
+    EXPECT_EQ(names(), (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(content(folder / (std::to_string(i) + ".jpg")), picture(i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedDownload, testing::Values(
+    InterruptCase{"interrupt", SIGINT, 130},
+    InterruptCase{"terminate", SIGTERM, 143}),
+    case_name<InterruptCase>);
 
 // A reply that fails a picture, met where no file stands yet (2.jpg) and
 // where an earlier run saved the picture whole (1.jpg).

@@ -140,13 +140,13 @@ CliResult run_cli_with_both_on_terminal(const std::vector<std::string>& argument
     return run_with_output(arguments, terminal, terminal);
 }
 
-int start_cli(const std::vector<std::string>& arguments)
+int start_cli(const std::vector<std::string>& arguments, const std::string& error_file)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t child = spawn_cli(arguments, actions);
     if (child == 0)
         throw std::runtime_error("cannot start fernwick-cli");

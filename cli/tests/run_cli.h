@@ -23,9 +23,10 @@ CliResult run_cli_with_errors_on_terminal(const std::vector<std::string>& argume
 // `out` holds what reached it from either.
 CliResult run_cli_with_both_on_terminal(const std::vector<std::string>& arguments, int columns);
 
-// Starts the program with its output thrown away and returns at once; its
-// process id, for the caller to end or wait for.
-int start_cli(const std::vector<std::string>& arguments);
+// Starts the program with its standard output thrown away and its standard
+// error written to `error_file`, and returns at once; its process id, for
+// the caller to end or wait for.
+int start_cli(const std::vector<std::string>& arguments, const std::string& error_file = "/dev/null");
 
 // A file in a fresh temporary folder, removed with the object.
 class TemporaryFile {
