@@ -23,10 +23,7 @@ struct RunTally {
 // is left as an empty file. Nothing is written once the run is stopped.
 JobEnd save_picture(DownloadRun& run, int i, RunTally& tally, const std::atomic<bool>& stopping)
 {
-    // The folder is used as it is: "/" and the name are appended, so a
-    // folder that ends in "/" gives "//" and an empty one the root folder.
-    std::filesystem::path file = run.folder;
-    file += "/" + std::to_string(i) + ".jpg";
+    const std::filesystem::path file = picture_file_path(run.folder, i);
     const std::optional<ByteBuffer> body = fetch_picture(run.picture_urls.at(i), run.settings, stopping);
     if (stopping)
         return JobEnd::stopped;
@@ -69,6 +66,15 @@ JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, RunTally& tally
     return JobEnd::done;
 }
 
+// "下载完毕  " and the count when every picture was saved; otherwise the
+// pictures saved of those tried, as the terminal's summary counts them.
+Text finished_caption(const DownloadTally& tally, const Text& picture_count_text)
+{
+    if (tally.not_saved == 0)
+        return Text("下载完毕  ") + picture_count_text;
+    return Text("下载完毕  ") + text::decimal(tally.saved) + "/" + text::decimal(tally.saved + tally.not_saved);
+}
+
 } // namespace
 
 int progress_position(int done, int total)
@@ -89,20 +95,28 @@ DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std:
     if (end == JobEnd::stopped || stopping)
         return saved;
     view.set_page(Control::高级选择夹1, 0);
-    view.set_caption(Control::标签3, Text("下载完毕  ") + run.picture_count_text);
+    view.set_caption(Control::标签3, finished_caption(saved, run.picture_count_text));
     return saved;
+}
+
+DownloadRun take_download_run(AppState& state, const MainWindowView& view, const DownloadSettings& settings)
+{
+    DownloadRun run{{}, {}, view.path(Control::编辑框2), settings};
+    // A search may still be appending: the run takes what it found so far.
+    std::lock_guard lock(state.picture_list_mutex);
+    run.picture_urls = state.PictureUrlList;
+    run.picture_count_text = state.picture_count_text;
+    return run;
 }
 
 void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers,
                     const DownloadSettings& settings)
 {
-    DownloadRun run{{}, {}, view.path(Control::编辑框2), settings};
-    {
-        // A search may still be appending: the run takes what it found so far.
-        std::lock_guard lock(state.picture_list_mutex);
-        run.picture_urls = state.PictureUrlList;
-        run.picture_count_text = state.picture_count_text;
-    }
+    start_download(take_download_run(state, view, settings), view, workers);
+}
+
+void start_download(DownloadRun run, MainWindowView& view, DownloadWorkers& workers)
+{
     view.set_page(Control::高级选择夹1, 1);
     view.set_caption(Control::标签3, Text("正在下载  1/") + run.picture_count_text);
     workers.start(std::move(run), view);

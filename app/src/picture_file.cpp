@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,13 @@ bool empty_file(int descriptor)
 }
 
 } // namespace
+
+std::filesystem::path picture_file_path(const std::filesystem::path& folder, int number)
+{
+    std::filesystem::path file = folder;
+    file += "/" + std::to_string(number) + ".jpg";
+    return file;
+}
 
 bool write_picture_file(const std::filesystem::path& path, const ByteBuffer& bytes)
 {

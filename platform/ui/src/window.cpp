@@ -142,11 +142,15 @@ namespace {
 
 std::unique_ptr<QWidget> top_level_widget(const Text& caption, Placement place, QWidget* owner)
 {
+    // The title bar's buttons are named, so that a window of a fixed size
+    // offers no maximize button, which could do nothing.
+    const Qt::WindowFlags buttons = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint;
     std::unique_ptr<QWidget> widget;
     if (owner)
-        widget = std::make_unique<QDialog>(owner);
+        widget = std::make_unique<QDialog>(owner, Qt::Dialog | buttons);
     else
-        widget = std::make_unique<QWidget>(nullptr, Qt::Window);
+        widget = std::make_unique<QWidget>(nullptr, Qt::Window | buttons | Qt::WindowMinimizeButtonHint);
     widget->setWindowTitle(to_qstring(caption));
     widget->setFixedSize(place.width, place.height);
     // A dialog stands centred over its owner; an application window where its table says.
@@ -263,6 +267,11 @@ void Window::show()
 bool Window::visible() const
 {
     return impl_->widget->isVisible();
+}
+
+bool Window::active() const
+{
+    return impl_->widget->isActiveWindow();
 }
 
 void Window::run_modal()

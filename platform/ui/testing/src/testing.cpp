@@ -216,6 +216,22 @@ void close_next_modal(std::function<void(const ModalWindow&)> record)
     poll->start();
 }
 
+void press_in_next_message_box(const Text& button, std::function<void(const ModalWindow&)> record)
+{
+    when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+         [caption = to_qstring(button), record = std::move(record)] {
+             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             record(seen(*box));
+             for (QAbstractButton* pressed : box->buttons()) {
+                 if (pressed->text() == caption) {
+                     pressed->click();
+                     return;
+                 }
+             }
+             box->reject(); // no such button: the test sees the box in what it recorded
+         });
+}
+
 struct ModalWatch::Poll {
     QTimer timer;
 };

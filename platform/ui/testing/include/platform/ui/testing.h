@@ -86,6 +86,10 @@ struct ModalWindow {
 // Returns at once; the modal window's own loop does the rest.
 void close_next_modal(std::function<void(const ModalWindow&)> record);
 
+// Once the next message box shows, records it, then presses its button of
+// that caption as a user would. Returns at once.
+void press_in_next_message_box(const Text& button, std::function<void(const ModalWindow&)> record);
+
 // Records, and closes as cancelled, every modal window that shows while it lives.
 class ModalWatch {
 public:
