@@ -44,15 +44,18 @@ void open_box(QMessageBox& box)
     box.exec();
 }
 
-// Places a dialog so that it stands centred over its owner's window. Set
-// before the dialog shows, the place is one the window manager keeps.
+// Places a dialog so that its inside stands centred over its owner's. Set
+// before the dialog shows, the place is one the window manager keeps; the
+// frame it then puts around the dialog is taken to be the owner's, which
+// the toolkit knows only for a window already shown.
 void centre_over(QDialog& dialog, const QWidget& owner)
 {
     dialog.resize(dialog.sizeHint().expandedTo(dialog.size()));
-    const QRect owner_place = owner.window()->frameGeometry();
+    const QWidget& owner_window = *owner.window();
+    const QPoint frame_offset = owner_window.geometry().topLeft() - owner_window.frameGeometry().topLeft();
     QRect place(QPoint(0, 0), dialog.size());
-    place.moveCenter(owner_place.center());
-    dialog.move(place.topLeft());
+    place.moveCenter(owner_window.geometry().center());
+    dialog.move(place.topLeft() - frame_offset);
 }
 
 } // namespace

@@ -47,6 +47,7 @@ struct Window::Impl {
 
     QWidget* make_widget(const ControlSpec& row, QWidget* parent, detail::ControlImpl& impl);
     int right_margin_for(const ControlSpec& edit_box) const;
+    void hold_on_page(const ControlSpec& row);
 };
 
 void detail::ControlImpl::run_handler()
@@ -138,6 +139,18 @@ int Window::Impl::right_margin_for(const ControlSpec& edit_box) const
     return margin;
 }
 
+// A control that reaches past its tab control's edge would be cut there,
+// losing a border at any scale (at 1.5 and 2 device pixels a logical pixel,
+// its whole frame line). The tab control draws nothing of its own, so it
+// grows, as far as its window reaches, to hold the control whole.
+void Window::Impl::hold_on_page(const ControlSpec& row)
+{
+    QWidget* tabs = control(row.parent, ControlKind::tab_control).widget;
+    const QSize room = widget->size() - QSize(tabs->x(), tabs->y());
+    const QSize needed(row.place.left + row.place.width, row.place.top + row.place.height);
+    tabs->resize(tabs->size().expandedTo(needed).boundedTo(room.expandedTo(tabs->size())));
+}
+
 namespace {
 
 std::unique_ptr<QWidget> top_level_widget(const Text& caption, Placement place, QWidget* owner)
@@ -175,6 +188,8 @@ Window::~Window() = default;
 
 void Window::add(const ControlSpec& row)
 {
+    if (!row.parent.empty())
+        impl_->hold_on_page(row);
     QWidget* parent = impl_->parent_of(row);
     auto impl = std::make_unique<detail::ControlImpl>(row.kind, nullptr, impl_->queue, impl_->runner);
     QWidget* widget = impl_->make_widget(row, parent, *impl);

@@ -37,6 +37,11 @@ Text focused_control(Window& window);
 
 // The window system's own identifier of the window (an X window on X11).
 unsigned long native_window_id(Window& window);
+// Where the window's inside stands on the screen, left and top, as the
+// toolkit has last heard it from the window system.
+std::pair<int, int> screen_position(Window& window);
+// The window system's identifier of the modal window open now; 0 when none is.
+unsigned long open_modal_window_id();
 // Asks the window system to give the window the keyboard.
 void activate(Window& window);
 
@@ -63,6 +68,14 @@ bool text_clear_of(Window& window, const Text& edit_box, const Text& control);
 // Whether the control's pixels on screen are what the control shows now,
 // that is, whether its last writes have been painted.
 bool painted(Window& window, const Text& control);
+
+// Device pixels per logical pixel where the window is drawn (the desktop's scaling).
+double scale_of(Window& window);
+// Whether each of the four edges of a framed control (a button, an edit box,
+// a progress bar) shows its frame in a picture of the window at its scale:
+// near the middle of each edge, within the control's place, a pixel clearly
+// darker than the window's background. A control cut by its parent loses one.
+bool borders_shown(Window& window, const Text& control);
 
 enum class ModalKind { window, message_box, folder_picker };
 
