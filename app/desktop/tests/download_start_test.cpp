@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -42,7 +41,6 @@ protected:
     }
     ~DownloadStart() override { workers.stop_all(); }
 
-public:
     void put_own_file(const char* name) { std::ofstream(folder.path() / name) << "the user's own"; }
 
     // An earlier download of the album into the same folder, by the window itself.
@@ -53,10 +51,9 @@ public:
         ASSERT_EQ(caption("标签3"), Text("下载完毕  3"));
     }
 
-protected:
+    void set_folder(const fs::path& save_folder) { controls().edit_box("编辑框2").set_path(save_folder); }
     platform::ui::Window& controls() { return window.window(); }
     Text caption(const Text& label) { return controls().label(label).caption(); }
-    void set_folder(const fs::path& save_folder) { controls().edit_box("编辑框2").set_path(save_folder); }
 
     void identify(const std::string& uploader)
     {
@@ -174,10 +171,19 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnusableFolderAtStart, testing::Values(
     FolderCase{"empty_box", Place::empty_box, "没有选择保存文件夹。"}),
     [](const testing::TestParamInfo<FolderCase>& c) { return c.param.name; });
 
-// What is in the save folder before the press, and the answer given when asked.
+// What is in the save folder before the press.
+enum class Earlier {
+    nothing,
+    other_names,             // the user's files, named like no picture of the run
+    own_picture_name,        // the user's file named like picture 2
+    same_uploader,           // the same uploader's download
+    same_uploader_spelled_otherwise, // the same, into the folder as "FOLDER/./"
+    another_uploader,        // another uploader's download
+};
+
 struct ReplaceCase {
     std::string name;
-    std::function<void(DownloadStart&)> before; // runs before uploader 777 is identified
+    Earlier earlier;
     const char* answer;     // the button pressed when asked; nullptr: no question may come
     bool pictures_written;  // the run went ahead
 };
@@ -187,12 +193,39 @@ void PrintTo(const ReplaceCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ReplacementQuestion : public DownloadStart, public testing::WithParamInterface<ReplaceCase> {};
+class ReplacementQuestion : public DownloadStart, public testing::WithParamInterface<ReplaceCase> {
+protected:
+    void prepare(Earlier earlier)
+    {
+        switch (earlier) {
+        case Earlier::nothing:
+            return;
+        case Earlier::other_names:
+            put_own_file("4.jpg");
+            put_own_file("1.png");
+            return;
+        case Earlier::own_picture_name:
+            put_own_file("2.jpg");
+            return;
+        case Earlier::same_uploader:
+            download_earlier("777");
+            return;
+        case Earlier::same_uploader_spelled_otherwise:
+            set_folder(folder.path() / "." / "");
+            download_earlier("777");
+            set_folder(folder.path());
+            return;
+        case Earlier::another_uploader:
+            download_earlier("888");
+            return;
+        }
+    }
+};
 
 TEST_P(ReplacementQuestion, IsAskedOnceBeforeFilesNotOfTheSameUploaderAreReplaced)
 {
     const ReplaceCase& c = GetParam();
-    c.before(*this);
+    prepare(c.earlier);
     identify("777");
     const int requests_before = picture_requests();
 
@@ -225,20 +258,16 @@ TEST_P(ReplacementQuestion, IsAskedOnceBeforeFilesNotOfTheSameUploaderAreReplace
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ReplacementQuestion, testing::Values(
-    ReplaceCase{"an_empty_folder", [](DownloadStart&) {}, nullptr, true},
+    ReplaceCase{"an_empty_folder", Earlier::nothing, nullptr, true},
     // Files beyond the album's numbers, or of another kind, are no picture of this run.
-    ReplaceCase{"only_other_names",
-                [](DownloadStart& start) {
-                    start.put_own_file("4.jpg");
-                    start.put_own_file("1.png");
-                },
+    ReplaceCase{"only_other_names", Earlier::other_names, nullptr, true},
+    ReplaceCase{"the_users_file_kept", Earlier::own_picture_name, "取消", false},
+    ReplaceCase{"the_users_file_replaced", Earlier::own_picture_name, "替换", true},
+    ReplaceCase{"the_same_uploaders_earlier_download", Earlier::same_uploader, nullptr, true},
+    // The record is the folder's however the box spells it.
+    ReplaceCase{"the_same_uploader_into_the_folder_spelled_otherwise", Earlier::same_uploader_spelled_otherwise,
                 nullptr, true},
-    ReplaceCase{"the_users_file_kept", [](DownloadStart& start) { start.put_own_file("2.jpg"); }, "取消", false},
-    ReplaceCase{"the_users_file_replaced", [](DownloadStart& start) { start.put_own_file("2.jpg"); }, "替换", true},
-    ReplaceCase{"the_same_uploaders_earlier_download", [](DownloadStart& start) { start.download_earlier("777"); },
-                nullptr, true},
-    ReplaceCase{"another_uploaders_earlier_download", [](DownloadStart& start) { start.download_earlier("888"); },
-                "替换", true}),
+    ReplaceCase{"another_uploaders_earlier_download", Earlier::another_uploader, "替换", true}),
     [](const testing::TestParamInfo<ReplaceCase>& c) { return c.param.name; });
 
 TEST_F(DownloadStart, AQuestionAnsweredWithReplaceIsNotAskedAgainForThatUploader)

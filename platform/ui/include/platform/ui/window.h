@@ -160,7 +160,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Adds a control beneath the ones added before it; a control with a
-    // parent comes after that tab control. An edit box keeps its text clear
+    // parent comes after that tab control, which grows, as far as the window
+    // reaches, to hold the control whole, so that no border of it is cut. An edit box keeps its text clear
     // of the labels added before it that lie on its right part.
     void add(const ControlSpec& row);
     // The order in which Tab moves the keyboard focus through these controls;
