@@ -18,10 +18,12 @@ constexpr int kStartMilliseconds = 30'000;
 
 extern "C" char** environ;
 
-// Whether a window manager has announced itself on the display's root window.
+// Whether a window manager manages the display: openbox announces itself
+// (_NET_SUPPORTING_WM_CHECK) before it is ready for windows, and sets the
+// work area once it is.
 bool window_manager_announced(const std::string& display)
 {
-    const std::string command = "xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+    const std::string command = "xprop -display " + display + " -root _NET_WORKAREA 2>/dev/null";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
@@ -29,7 +31,7 @@ bool window_manager_announced(const std::string& display)
             output += buffer;
         ::pclose(pipe);
     }
-    return output.find("window id #") != std::string::npos;
+    return output.find(" = ") != std::string::npos;
 }
 
 } // namespace
