@@ -157,11 +157,14 @@ TEST_F(WindowManaged, TheFolderPickerStandsCentredOverTheMainWindow)
     const ScreenPlace main_place = *place_of(id);
 
     std::optional<ScreenPlace> picker_place;
-    when([] { return open_modal_window_id() != 0 && managed(open_modal_window_id()); },
-         [&picker_place] {
-             picker_place = place_of(open_modal_window_id());
-             platform::ui::testing::close_next_modal([](const platform::ui::testing::ModalWindow&) {});
-         });
+    // Looked at once the window manager has taken it and shows it.
+    when([&picker_place] {
+             const unsigned long picker = open_modal_window_id();
+             if (picker != 0 && managed(picker))
+                 picker_place = place_of(picker);
+             return picker_place.has_value();
+         },
+         [] { platform::ui::testing::close_next_modal([](const platform::ui::testing::ModalWindow&) {}); });
     window->window().button("按钮1").click();
 
     ASSERT_TRUE(picker_place.has_value());
