@@ -30,9 +30,11 @@ Text downloading(int number, const Text& count_text)
     return Text("正在下载  ") + text::decimal(number) + "/" + count_text;
 }
 
-Text download_ended(const Text& count_text)
+Text download_ended(int saved, int tried, const Text& count_text)
 {
-    return Text("下载完毕  ") + count_text;
+    if (saved == tried)
+        return Text("下载完毕  ") + count_text;
+    return Text("下载完毕  ") + text::decimal(saved) + "/" + text::decimal(tried);
 }
 
 } // namespace fernwick::captions

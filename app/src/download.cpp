@@ -26,10 +26,7 @@ struct RunTally {
 JobEnd save_picture(DownloadRun& run, MainWindowView& view, int i, RunTally& tally,
                     const std::stop_token& stop)
 {
-    // The folder is used as it is: "/" and the name are appended, so a
-    // folder that ends in "/" gives "//" and an empty one the root folder.
-    std::filesystem::path file = run.folder;
-    file += "/" + std::to_string(i) + ".jpg";
+    const std::filesystem::path file = picture_file_path(run.folder, i);
     PictureFile picture(file);
     if (picture.opening() != PictureFile::Opening::ready) {
         if (picture.opening() == PictureFile::Opening::not_regular)
@@ -104,20 +101,28 @@ DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std:
         return {tally.saved, run.picture_urls.count() - tally.saved};
     }
     const DownloadTally saved{tally.saved, tally.not_saved};
-    report_download_ended(view, saved.saved, total_of(run), run.picture_count_text);
+    report_download_ended(view, saved.saved, saved.saved + saved.not_saved, run.picture_count_text);
     return saved;
+}
+
+DownloadRun take_download_run(AppState& state, const MainWindowView& view, const DownloadSettings& settings)
+{
+    DownloadRun run{{}, {}, view.path(Control::编辑框2), settings};
+    // A search may still be appending: the run takes what it found so far.
+    std::lock_guard lock(state.picture_list_mutex);
+    run.picture_urls = state.PictureUrlList;
+    run.picture_count_text = state.picture_count_text;
+    return run;
 }
 
 void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers,
                     const DownloadSettings& settings)
 {
-    DownloadRun run{{}, {}, view.path(Control::编辑框2), settings};
-    {
-        // A search may still be appending: the run takes what it found so far.
-        std::lock_guard lock(state.picture_list_mutex);
-        run.picture_urls = state.PictureUrlList;
-        run.picture_count_text = state.picture_count_text;
-    }
+    start_download(take_download_run(state, view, settings), view, workers);
+}
+
+void start_download(DownloadRun run, MainWindowView& view, DownloadWorkers& workers)
+{
     report_download_began(view, total_of(run), run.picture_count_text);
     workers.start(std::move(run), view);
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,13 @@ int open_locked(const std::filesystem::path& path, int flags)
 }
 
 } // namespace
+
+std::filesystem::path picture_file_path(const std::filesystem::path& folder, int number)
+{
+    std::filesystem::path file = folder;
+    file += "/" + std::to_string(number) + ".jpg";
+    return file;
+}
 
 PictureFile::PictureFile(std::filesystem::path path) : path_(std::move(path))
 {

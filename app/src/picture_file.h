@@ -15,6 +15,11 @@
 
 namespace fernwick {
 
+// The file of picture `number` (1, 2, ...) of a run into `folder`. The folder
+// is used as it is: "/" and the name are appended, so a folder that ends in
+// "/" gives "//" and an empty one the root folder.
+[[nodiscard]] std::filesystem::path picture_file_path(const std::filesystem::path& folder, int number);
+
 class PictureFile final : public BodySink {
 public:
     enum class Opening {

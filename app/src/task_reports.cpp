@@ -45,11 +45,11 @@ void report_picture_done(MainWindowView& view, int number, int total, const Text
     view.picture_done(number, total);
 }
 
-void report_download_ended(MainWindowView& view, int saved, int total, const Text& count_text)
+void report_download_ended(MainWindowView& view, int saved, int tried, const Text& count_text)
 {
     view.set_page(Control::高级选择夹1, 0);
-    view.set_caption(Control::标签3, captions::download_ended(count_text));
-    view.download_ended(saved, total);
+    view.set_caption(Control::标签3, captions::download_ended(saved, tried, count_text));
+    view.download_ended(saved, tried);
 }
 
 } // namespace fernwick

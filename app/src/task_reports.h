@@ -14,6 +14,6 @@ void report_pictures_found(MainWindowView& view, int count, const Text& count_te
 void report_risk_wait(MainWindowView& view, int seconds_left);
 void report_download_began(MainWindowView& view, int total, const Text& count_text);
 void report_picture_done(MainWindowView& view, int number, int total, const Text& count_text);
-void report_download_ended(MainWindowView& view, int saved, int total, const Text& count_text);
+void report_download_ended(MainWindowView& view, int saved, int tried, const Text& count_text);
 
 } // namespace fernwick

@@ -14,6 +14,7 @@
 #include "app/download.h"
 #include "app/identification.h"
 #include "fake_service.h"
+#include "platform/text_rules.h"
 #include "recording_view.h"
 #include "test_support/eventually.h"
 #include "test_support/scratch_folder.h"
@@ -138,8 +139,12 @@ TEST_F(DownloadConcurrency, SeveralRunsOverOneListEachFinishWithWholeFiles)
 
     expect_whole_files(24);
     EXPECT_EQ(folder.names().size(), 24u);
-    const Text finished("下载完毕  24");
-    EXPECT_EQ(captions_equal_to(finished), kRuns);
+    // Every run ends; a picture whose file another run held at that moment
+    // counts as not saved by this one ("下载完毕  23/24"), so the counts vary.
+    const std::vector<Text> captions = view.values_of(Control::标签3);
+    EXPECT_EQ(std::count_if(captions.begin(), captions.end(),
+                            [](const Text& caption) { return text::find(caption, "下载完毕  ") == 1; }),
+              kRuns);
 }
 
 TEST_F(DownloadConcurrency, StoppingSeveralStalledRunsWritesNothingMore)

@@ -135,7 +135,7 @@ TEST_P(TransientFailures, AreTriedAgainAndOtherFailuresAreFinal)
     EXPECT_EQ(service.picture_requests(1), c.requests);
     EXPECT_EQ(folder.content("1.jpg"), c.saved ? FakeService::picture_bytes(1) : "");
     EXPECT_EQ(folder.content("2.jpg"), FakeService::picture_bytes(2));
-    EXPECT_EQ(view.values_of(Control::标签3).back(), Text("下载完毕  2"));
+    EXPECT_EQ(view.values_of(Control::标签3).back(), Text(c.saved ? "下载完毕  2" : "下载完毕  1/2"));
 }
 
 const ScriptedResponse kResetMidBody{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial", Ending::reset};

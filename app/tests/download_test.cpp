@@ -105,7 +105,7 @@ TEST_F(Download, FailedAndMissingPicturesGiveEmptyFiles)
     EXPECT_EQ(file_content(folder / "1.jpg"), "");
     EXPECT_EQ(file_content(folder / "2.jpg"), "");
     EXPECT_EQ(file_content(folder / "3.jpg"), "third");
-    EXPECT_EQ(view.values_of(Control::标签3).back(), Text("下载完毕  3"));
+    EXPECT_EQ(view.values_of(Control::标签3).back(), Text("下载完毕  1/3"));
     EXPECT_EQ(view.reports().back(), "saved 1/3");
 }
 
@@ -128,7 +128,7 @@ TEST_F(Download, AnUnwritableFolderSkipsTheFilesAndStillEnds)
     start_download(*state, elsewhere, workers);
     workers.wait_all();
     EXPECT_FALSE(fs::exists(folder / "missing"));
-    EXPECT_EQ(elsewhere.values_of(Control::标签3).back(), Text("下载完毕  2"));
+    EXPECT_EQ(elsewhere.values_of(Control::标签3).back(), Text("下载完毕  0/2"));
 }
 
 TEST_F(Download, IdentificationDuringARunLeavesTheRunAlone)

@@ -122,7 +122,7 @@ TEST_P(HostileServerMet, EndsInBoundedTimeAndMemoryKeepingOnlyWhatArrived)
         }
     }
 
-    const Text finished = "下载完毕  1";
+    const Text finished = c.file == Saved::what_arrived ? "下载完毕  1" : "下载完毕  0/1";
     // One try: the stalls would otherwise take three times as long.
     EXPECT_EQ(download_into({address}, folder.path(), {.retries = 0}), finished);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"1.jpg"});

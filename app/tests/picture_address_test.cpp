@@ -97,14 +97,17 @@ TEST_F(PictureAddresses, AreFetchedOverHttpOrRefusedAndSavedUnderTheirNumbers)
     std::vector<std::string> addresses;
     std::vector<std::string> numbered;
     std::size_t server_requests = 0;
+    std::size_t saved = 0;
     for (const AddressCase& c : cases) {
         addresses.push_back(c.address);
         numbered.push_back(std::to_string(numbered.size() + 1) + ".jpg");
         server_requests += c.reaches_a_server ? 1 : 0;
+        saved += c.saved.empty() ? 0 : 1;
     }
     std::sort(numbered.begin(), numbered.end());
 
-    const Text finished = Text("下载完毕  ") + Text(std::to_string(cases.size()));
+    // Only the pictures fetched over HTTP were saved.
+    const Text finished = Text("下载完毕  ") + Text(std::to_string(saved)) + "/" + Text(std::to_string(cases.size()));
     EXPECT_EQ(app_testing::download_into(addresses, album), finished);
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(scratch.content(album / (std::to_string(i + 1) + ".jpg")), cases[i].saved) << cases[i].name;

@@ -1,10 +1,9 @@
 // A download into a save folder that cannot take the pictures (missing,
 // read-only, full): the run skips what it cannot write, keeps no picture
-// half-written, ends as usual and touches nothing beside the folder. The
-// read-only and full folders are real file systems mounted for the test,
-// since permissions do not stop the root user the tests run as in CI.
-
-#include <sys/mount.h>
+// half-written, ends telling how many it saved, and touches nothing beside
+// the folder. The read-only and full folders are real file systems mounted
+// for the test, since permissions do not stop the root user the tests run
+// as in CI.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,7 @@
 #include "fake_service.h"
 #include "recording_view.h"
 #include "test_support/scratch_folder.h"
+#include "test_support/tmpfs_mount.h"
 
 namespace fernwick {
 namespace {
@@ -46,6 +46,7 @@ struct SaveFolderCase {
     // The folder's files afterwards and the picture each holds (0: empty);
     // nothing when the folder must not exist.
     std::optional<std::map<std::string, int>> files;
+    const char* finished; // the last caption
 };
 
 void PrintTo(const SaveFolderCase& c, std::ostream* os)
@@ -58,32 +59,6 @@ std::string case_name(const testing::TestParamInfo<SaveFolderCase>& info)
     return info.param.name;
 }
 
-// A tmpfs mounted on a folder for the test's length.
-class TmpfsMount {
-public:
-    TmpfsMount(const fs::path& folder, bool read_only, const char* size)
-        : folder_(folder), mounted_(::mount("tmpfs", folder.c_str(), "tmpfs", read_only ? MS_RDONLY : 0,
-                                            (std::string("size=") + size).c_str()) == 0),
-          error_(mounted_ ? 0 : errno)
-    {
-    }
-    ~TmpfsMount()
-    {
-        if (mounted_ && ::umount2(folder_.c_str(), 0) != 0)
-            ::umount2(folder_.c_str(), MNT_DETACH); // a file still open: let it go once closed
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-    bool mounted() const { return mounted_; }
-    int error() const { return error_; }
-
-private:
-    fs::path folder_;
-    bool mounted_;
-    int error_;
-};
-
 class UnusableSaveFolder : public testing::TestWithParam<SaveFolderCase> {
 protected:
     void SetUp() override
@@ -92,7 +67,7 @@ protected:
         if (GetParam().folder != Folder::missing) {
             fs::create_directory(album);
             const bool read_only = GetParam().folder == Folder::read_only;
-            mount = std::make_unique<TmpfsMount>(album, read_only, read_only ? "1m" : "64k");
+            mount = std::make_unique<testing_support::TmpfsMount>(album, read_only, read_only ? "1m" : "64k");
             if (!mount->mounted())
                 GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root or CAP_SYS_ADMIN): "
                              << std::strerror(mount->error());
@@ -111,7 +86,7 @@ protected:
 
     testing_support::ScratchFolder parent;
     const fs::path album = parent.path() / "album";
-    std::unique_ptr<TmpfsMount> mount; // unmounted before the scratch folder goes
+    std::unique_ptr<testing_support::TmpfsMount> mount; // unmounted before the scratch folder goes
     std::vector<std::string> parent_names;
     fs::file_time_type parent_time;
     FakeService service;
@@ -127,8 +102,7 @@ TEST_P(UnusableSaveFolder, SkipsWhatItCannotWriteAndTouchesNothingElse)
     start_download(*state, view, workers, {.parallel = 1});
     app_testing::ends_within_a_minute([this] { workers.wait_all(); });
 
-    const Text finished = "下载完毕  3";
-    EXPECT_EQ(view.values_of(Control::标签3).back(), finished);
+    EXPECT_EQ(view.values_of(Control::标签3).back(), Text(GetParam().finished));
     const std::optional<std::map<std::string, int>>& expected = GetParam().files;
     if (!expected) {
         EXPECT_FALSE(fs::exists(album));
@@ -147,10 +121,11 @@ TEST_P(UnusableSaveFolder, SkipsWhatItCannotWriteAndTouchesNothingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnusableSaveFolder, testing::Values(
-    SaveFolderCase{"missing", Folder::missing, std::nullopt},
-    SaveFolderCase{"read_only", Folder::read_only, std::map<std::string, int>{}},
+    SaveFolderCase{"missing", Folder::missing, std::nullopt, "下载完毕  0/3"},
+    SaveFolderCase{"read_only", Folder::read_only, std::map<std::string, int>{}, "下载完毕  0/3"},
     // The pictures that do not fit are left empty, as a failed download is, never cut short.
-    SaveFolderCase{"full", Folder::full, std::map<std::string, int>{{"1.jpg", 1}, {"2.jpg", 0}, {"3.jpg", 0}}}),
+    SaveFolderCase{"full", Folder::full, std::map<std::string, int>{{"1.jpg", 1}, {"2.jpg", 0}, {"3.jpg", 0}},
+                   "下载完毕  1/3"}),
     case_name);
 
 } // namespace

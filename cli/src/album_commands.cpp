@@ -171,6 +171,9 @@ void add_download_command(CLI::App& parent, CommandBody& chosen)
 {
     CLI::App& command =
         *parent.add_subcommand("download", "Download the album as 1.jpg, 2.jpg, ...");
+    // Unlike the window, which asks first: a command runs unattended, in scripts too.
+    command.footer("Files in DIR named like the pictures (1.jpg, 2.jpg, ...) are replaced without asking, "
+                   "whoever wrote them.");
     auto request = std::make_shared<AlbumRequest>();
     CLI::Option* out = command
                            .add_option_function<std::string>(

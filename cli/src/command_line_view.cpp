@@ -165,7 +165,7 @@ void ProgressView::picture_done(int number, int total)
     });
 }
 
-void ProgressView::download_ended(int /*saved*/, int total)
+void ProgressView::download_ended(int saved, int tried)
 {
     in_order([&] {
         if (line_) {
@@ -175,7 +175,7 @@ void ProgressView::download_ended(int /*saved*/, int total)
             line_->show(line);
             line_->finish();
         }
-        print(captions::download_ended(text::decimal(total)) + "\n");
+        print(captions::download_ended(saved, tried, text::decimal(tried)) + "\n");
     });
 }
 

@@ -78,7 +78,7 @@ public:
     void risk_wait(int seconds_left) override;
     void download_began(int total) override;
     void picture_done(int number, int total) override;
-    void download_ended(int saved, int total) override;
+    void download_ended(int saved, int tried) override;
 
 protected:
     void report(Control control, const Text& value) override;

@@ -160,6 +160,8 @@ std::string HelpFormatter::make_help(const CLI::App* command, std::string, CLI::
             help += table_line(each->get_name(), each->get_description());
         help += "\nRun '" + command_path(*command) + " COMMAND --help' for the options of a command.\n";
     }
+    if (!command->get_footer().empty())
+        help += "\n" + wrapped(words_of(command->get_footer()), 0, 0, kWidth) + "\n";
     return help;
 }
 

@@ -71,6 +71,8 @@ std::string command_section(const CLI::App& command)
     std::vector<const CLI::Option*> options = listed_options(command);
     std::erase(options, command.get_help_ptr());
     section += option_entries(options);
+    if (!command.get_footer().empty())
+        section += ".PP\n" + paragraph(command.get_footer());
     return section;
 }
 

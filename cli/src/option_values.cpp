@@ -1,9 +1,8 @@
 #include "option_values.h"
 
 #include <charconv>
-#include <filesystem>
-#include <unistd.h>
 
+#include "app/save_folder.h"
 #include "terminal.h"
 
 namespace fernwick::cli {
@@ -84,13 +83,16 @@ CLI::Option* add_hex_option(CLI::App& command, const std::string& name, std::vec
 
 std::string writable_folder_problem(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::path(path), error))
+    switch (save_folder_trouble(path)) {
+    case SaveFolderTrouble::none:
+        return {};
+    case SaveFolderTrouble::missing:
         return "no such folder: " + path;
-    if (!std::filesystem::is_directory(std::filesystem::path(path), error))
+    case SaveFolderTrouble::not_a_folder:
         return "not a folder: " + path;
-    if (::access(path.c_str(), W_OK | X_OK) != 0)
+    case SaveFolderTrouble::not_writable:
         return "cannot write into the folder " + path;
+    }
     return {};
 }
 

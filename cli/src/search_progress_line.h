@@ -33,7 +33,7 @@ public:
     void risk_wait(int seconds_left) override;
     void download_began(int total) override { view_.download_began(total); }
     void picture_done(int number, int total) override { view_.picture_done(number, total); }
-    void download_ended(int saved, int total) override { view_.download_ended(saved, total); }
+    void download_ended(int saved, int tried) override { view_.download_ended(saved, tried); }
 
 private:
     void show(const Text& status);

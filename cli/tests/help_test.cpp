@@ -104,6 +104,13 @@ std::string single_spaced(const std::string& text)
     return spaced;
 }
 
+TEST(ProgramHelp, DownloadTellsThatItReplacesFilesOfThePicturesNames)
+{
+    EXPECT_NE(single_spaced(run_cli({"download", "--help"}).out).find("Files in DIR named like the pictures (1.jpg, "
+                                                                      "2.jpg, ...) are replaced without asking"),
+              std::string::npos);
+}
+
 TEST(ProgramHelp, OptionDefaultsAreShown)
 {
     EXPECT_NE(single_spaced(run_cli({"download", "--help"}).out).find("DIR Save the pictures into DIR, a folder that "

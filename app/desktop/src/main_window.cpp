@@ -7,7 +7,10 @@
 #include "desktop/about_window.h"
 #include "desktop/artwork.h"
 #include "desktop/control_table.h"
+#include "desktop/download_checks.h"
 #include "modules/skins.h"
+#include "platform/text_rules.h"
+#include "platform/ui/notification.h"
 #include "platform/ui/shell.h"
 
 namespace fernwick::desktop {
@@ -36,7 +39,7 @@ const std::vector<ControlRow<MainWindow>>& main_window_controls()
           .place = {122, 112, 232, 16}}},
         {{.name = "按钮2", .kind = ControlKind::button, .parent = "高级选择夹1", .page = 0, .place = {241, 115, 120, 32},
           .text = "开始下载"},
-         Event::clicked, &MainWindow::start_download, HandlerThread::helper},
+         Event::clicked, &MainWindow::start_download},
         {{.name = "按钮1", .kind = ControlKind::button, .parent = "高级选择夹1", .page = 0, .place = {312, 3, 48, 20},
           .text = "浏览"},
          Event::clicked, &MainWindow::pick_save_folder},
@@ -59,6 +62,7 @@ MainWindow::MainWindow(AppState& state, DownloadWorkers& workers, const PictureP
     build_controls<MainWindow>(window_, main_window_controls(), *this);
     // The address box first, so that a paste works at once.
     window_.set_tab_order({"编辑框1", "编辑框2", "按钮1", "按钮2", "按钮_打开关于作者窗口", "按钮_打开关于作者窗口1"});
+    window_.label("标签3").on_caption_written([this](const Text& caption) { tell_download_end(caption); });
     main_window_created();
 }
 
@@ -102,9 +106,23 @@ void MainWindow::identify_uploader()
     fernwick::identify_uploader(state_, view_, PictureSource::automatic, search_);
 }
 
+// A handler of the GUI thread, since it may open a message box; the run
+// itself goes on a worker of its own.
 void MainWindow::start_download()
 {
-    fernwick::start_download(state_, view_, workers_);
+    DownloadRun run = take_download_run(state_, view_);
+    if (!download_may_start(window_, run, state_.uploader_id))
+        return;
+    last_run_folder_ = run.folder;
+    fernwick::start_download(std::move(run), view_, workers_);
+}
+
+void MainWindow::tell_download_end(const Text& caption)
+{
+    if (text::find(caption, "下载完毕") != 1 || window_.active())
+        return;
+    platform::ui::notify("Fernwick", "下载完毕", caption, "打开文件夹",
+                         [folder = last_run_folder_] { platform::ui::open_folder(folder); });
 }
 
 } // namespace fernwick::desktop

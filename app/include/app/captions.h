@@ -17,6 +17,8 @@ Text risk_wait(int seconds_left);
 // (empty before any identification).
 Text pictures_found(const Text& count_text);
 Text downloading(int number, const Text& count_text);
-Text download_ended(const Text& count_text);
+// The count when every picture tried was saved, "S/N" (S saved of the N
+// tried) otherwise.
+Text download_ended(int saved, int tried, const Text& count_text);
 
 } // namespace fernwick::captions

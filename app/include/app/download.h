@@ -75,10 +75,18 @@ private:
 void start_download(AppState& state, MainWindowView& view, DownloadWorkers& workers,
                     const DownloadSettings& settings = {});
 
+// The two halves of that handler, for a caller that looks at the run before
+// it starts: the run over the list as far as a search has found it, into the
+// folder of 编辑框2; and the start of that run.
+DownloadRun take_download_run(AppState& state, const MainWindowView& view, const DownloadSettings& settings = {});
+void start_download(DownloadRun run, MainWindowView& view, DownloadWorkers& workers);
+
 // One run, from the first picture to "下载完毕  ". Picture i's caption and
 // position are shown once its file is written, for i = 1, 2, ... in turn,
-// however many requests are in flight. Returns early, writing nothing more,
-// once `stop` is requested; every request in flight has ended by then.
+// however many requests are in flight. The last caption is "下载完毕  " and
+// the count when every picture was saved, and "下载完毕  S/N" (S saved of
+// the N tried) otherwise. Returns early, writing nothing more, once
+// `stop` is requested; every request in flight has ended by then.
 // Gives what the run saved.
 DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop);
 

@@ -22,10 +22,10 @@ public:
     virtual void risk_wait(int /*seconds_left*/) {}
     // A download of `total` pictures began; picture `number` of them ended
     // (written or not), in album order; the download ended with `saved` of
-    // them saved whole.
+    // the `tried` saved whole.
     virtual void download_began(int /*total*/) {}
     virtual void picture_done(int /*number*/, int /*total*/) {}
-    virtual void download_ended(int /*saved*/, int /*total*/) {}
+    virtual void download_ended(int /*saved*/, int /*tried*/) {}
 };
 
 } // namespace fernwick

@@ -15,8 +15,8 @@ void Label::set_caption(const Text& caption)
     auto* label = static_cast<ClickableLabel*>(impl_.widget);
     impl_.queue.post([label, caption = to_qstring(caption)] {
         label->set_caption(caption);
-        if (label->on_caption_written)
-            label->on_caption_written(caption);
+        for (const auto& watcher : label->caption_watchers)
+            watcher(caption);
     });
 }
 
@@ -32,8 +32,8 @@ void Label::on_left_click(std::function<void()> handler)
 
 void Label::on_caption_written(std::function<void(const Text&)> watcher)
 {
-    static_cast<ClickableLabel*>(impl_.widget)->on_caption_written
-        = [watcher = std::move(watcher)](const QString& caption) { watcher(from_qstring(caption)); };
+    static_cast<ClickableLabel*>(impl_.widget)->caption_watchers.push_back(
+        [watcher = std::move(watcher)](const QString& caption) { watcher(from_qstring(caption)); });
 }
 
 void EditBox::set_text(const Text& text)

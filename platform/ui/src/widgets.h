@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -23,7 +24,7 @@ public:
     const QString& caption() const { return caption_; }
 
     std::function<void()> on_left_click;
-    std::function<void(const QString&)> on_caption_written;
+    std::vector<std::function<void(const QString&)>> caption_watchers;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

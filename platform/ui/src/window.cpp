@@ -47,6 +47,7 @@ struct Window::Impl {
 
     QWidget* make_widget(const ControlSpec& row, QWidget* parent, detail::ControlImpl& impl);
     int right_margin_for(const ControlSpec& edit_box) const;
+    void hold_on_page(const ControlSpec& row);
 };
 
 void detail::ControlImpl::run_handler()
@@ -138,15 +139,31 @@ int Window::Impl::right_margin_for(const ControlSpec& edit_box) const
     return margin;
 }
 
+// A control that reaches past its tab control's edge would be cut there,
+// losing a border at any scale (at 1.5 and 2 device pixels a logical pixel,
+// its whole frame line). The tab control draws nothing of its own, so it
+// grows, as far as its window reaches, to hold the control whole.
+void Window::Impl::hold_on_page(const ControlSpec& row)
+{
+    QWidget* tabs = control(row.parent, ControlKind::tab_control).widget;
+    const QSize room = widget->size() - QSize(tabs->x(), tabs->y());
+    const QSize needed(row.place.left + row.place.width, row.place.top + row.place.height);
+    tabs->resize(tabs->size().expandedTo(needed).boundedTo(room.expandedTo(tabs->size())));
+}
+
 namespace {
 
 std::unique_ptr<QWidget> top_level_widget(const Text& caption, Placement place, QWidget* owner)
 {
+    // The title bar's buttons are named, so that a window of a fixed size
+    // offers no maximize button, which could do nothing.
+    const Qt::WindowFlags buttons = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint;
     std::unique_ptr<QWidget> widget;
     if (owner)
-        widget = std::make_unique<QDialog>(owner);
+        widget = std::make_unique<QDialog>(owner, Qt::Dialog | buttons);
     else
-        widget = std::make_unique<QWidget>(nullptr, Qt::Window);
+        widget = std::make_unique<QWidget>(nullptr, Qt::Window | buttons | Qt::WindowMinimizeButtonHint);
     widget->setWindowTitle(to_qstring(caption));
     widget->setFixedSize(place.width, place.height);
     // A dialog stands centred over its owner; an application window where its table says.
@@ -171,6 +188,8 @@ Window::~Window() = default;
 
 void Window::add(const ControlSpec& row)
 {
+    if (!row.parent.empty())
+        impl_->hold_on_page(row);
     QWidget* parent = impl_->parent_of(row);
     auto impl = std::make_unique<detail::ControlImpl>(row.kind, nullptr, impl_->queue, impl_->runner);
     QWidget* widget = impl_->make_widget(row, parent, *impl);
@@ -263,6 +282,11 @@ void Window::show()
 bool Window::visible() const
 {
     return impl_->widget->isVisible();
+}
+
+bool Window::active() const
+{
+    return impl_->widget->isActiveWindow();
 }
 
 void Window::run_modal()

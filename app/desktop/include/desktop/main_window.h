@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "app/app_state.h"
 #include "app/download.h"
 #include "app/identification.h"
@@ -33,12 +35,17 @@ public:
     void start_download();
 
 private:
+    // A download's last caption, while the window is not the active one, is
+    // told in a desktop notification whose action opens the save folder.
+    void tell_download_end(const Text& caption);
+
     AppState& state_;
     DownloadWorkers& workers_;
     platform::ui::Window window_;
     DesktopView view_{window_};
     // The current source, which runs when the album endpoints found nothing.
     PicturePostsSearch search_;
+    std::filesystem::path last_run_folder_; // the folder of the run started last
 };
 
 } // namespace fernwick::desktop

@@ -13,11 +13,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include <QtMath>
 
 #include "platform/codepage.h"
 #include "window_access.h"
@@ -189,6 +193,18 @@ unsigned long native_window_id(Window& window)
     return static_cast<unsigned long>(detail::WindowAccess::widget(window).winId());
 }
 
+std::pair<int, int> screen_position(Window& window)
+{
+    const QPoint position = detail::WindowAccess::widget(window).geometry().topLeft();
+    return {position.x(), position.y()};
+}
+
+unsigned long open_modal_window_id()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible() ? static_cast<unsigned long>(modal->winId()) : 0;
+}
+
 void activate(Window& window)
 {
     detail::WindowAccess::widget(window).activateWindow();
@@ -242,6 +258,52 @@ bool painted(Window& window, const Text& control)
     return !on_screen.isNull() && on_screen == now;
 }
 
+double scale_of(Window& window)
+{
+    return detail::WindowAccess::widget(window).devicePixelRatioF();
+}
+
+bool borders_shown(Window& window, const Text& name)
+{
+    QWidget& top = detail::WindowAccess::widget(window);
+    const QWidget& control = control_widget(window, name);
+    const QPixmap picture = top.grab();
+    const qreal ratio = picture.devicePixelRatio();
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    const int background = qGray(top.palette().color(QPalette::Window).rgb());
+    const QPoint at = control.mapTo(&top, QPoint(0, 0));
+    // The control's place in device pixels, whose edges may fall inside a pixel.
+    const qreal left = at.x() * ratio;
+    const qreal top_edge = at.y() * ratio;
+    const qreal right = (at.x() + control.width()) * ratio;
+    const qreal bottom = (at.y() + control.height()) * ratio;
+    const auto span = [](qreal from, qreal to) { return std::pair(qFloor(from), qCeil(to) - qFloor(from)); };
+    // Each edge's band: as deep as two logical pixels, along the middle third of the edge.
+    const qreal depth = 2 * ratio;
+    const auto [middle_x, middle_width] = span(left + (right - left) / 3, right - (right - left) / 3);
+    const auto [middle_y, middle_height] = span(top_edge + (bottom - top_edge) / 3, bottom - (bottom - top_edge) / 3);
+    const auto [left_x, left_width] = span(left, left + depth);
+    const auto [right_x, right_width] = span(right - depth, right);
+    const auto [top_y, top_height] = span(top_edge, top_edge + depth);
+    const auto [bottom_y, bottom_height] = span(bottom - depth, bottom);
+    const QRect bands[] = {
+        {left_x, middle_y, left_width, middle_height},
+        {right_x, middle_y, right_width, middle_height},
+        {middle_x, top_y, middle_width, top_height},
+        {middle_x, bottom_y, middle_width, bottom_height},
+    };
+    return std::all_of(std::begin(bands), std::end(bands), [&](const QRect& band) {
+        const QRect inside = band.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < background - 40)
+                    return true;
+            }
+        }
+        return false;
+    });
+}
+
 void close_next_modal(std::function<void(const ModalWindow&)> record)
 {
     auto* poll = new QTimer(qApp);
@@ -253,6 +315,22 @@ void close_next_modal(std::function<void(const ModalWindow&)> record)
         }
     });
     poll->start();
+}
+
+void press_in_next_message_box(const Text& button, std::function<void(const ModalWindow&)> record)
+{
+    when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+         [caption = to_qstring(button), record = std::move(record)] {
+             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             record(seen(*box));
+             for (QAbstractButton* pressed : box->buttons()) {
+                 if (pressed->text() == caption) {
+                     pressed->click();
+                     return;
+                 }
+             }
+             box->reject(); // no such button: the test sees the box in what it recorded
+         });
 }
 
 struct ModalWatch::Poll {

@@ -10,9 +10,10 @@
 
 namespace fernwick::platform::ui {
 
-// A folder picker with this title, modal to `owner`, that lists folders only
-// and has a field to type a path in; it opens at `start_folder` when that
-// folder exists. The chosen folder's path, or the empty path when the user cancels.
+// A folder picker with this title, modal to `owner` and centred over it,
+// that lists folders only and has a field to type a path in; it opens at
+// `start_folder` when that folder exists. The chosen folder's path, or the
+// empty path when the user cancels.
 std::filesystem::path pick_folder(Window& owner, const Text& title, const std::filesystem::path& start_folder);
 
 // The user's desktop folder as the desktop environment defines it; the home
@@ -21,9 +22,17 @@ std::filesystem::path desktop_folder();
 
 // Hands the address to the user's browser. Whether that worked is not reported.
 void open_address(const Text& address);
+// Shows the folder in the user's file manager. Whether that worked is not reported.
+void open_folder(const std::filesystem::path& folder);
 
 // A message box modal to `owner` with a title, a text, one OK button and no
-// icon, wide enough for its whole title.
-void show_message(Window& owner, const Text& title, const Text& text);
+// icon, wide enough for its whole title. A path given stands on a line of
+// its own under the text, every character kept.
+void show_message(Window& owner, const Text& title, const Text& text, const std::filesystem::path& path = {});
+
+// A question in such a box with two buttons, `accept` first: true when the
+// user pressed it; `reject`, Escape or closing the box give false.
+[[nodiscard]] bool ask(Window& owner, const Text& title, const Text& text, const std::filesystem::path& path,
+                       const Text& accept, const Text& reject);
 
 } // namespace fernwick::platform::ui

@@ -76,8 +76,9 @@ public:
     // The caption as written, also when the label shows it elided.
     Text caption() const;
     void on_left_click(std::function<void()> handler);
-    // Runs on the GUI thread after every caption write, with the caption, so
-    // that a watcher sees each one even when the next follows at once.
+    // Adds a watcher, which runs on the GUI thread after every caption write,
+    // with the caption, so that it sees each one even when the next follows
+    // at once. Watchers run in the order they were added.
     void on_caption_written(std::function<void(const Text&)> watcher);
 
 private:
@@ -149,7 +150,8 @@ private:
 class Window {
 public:
     // An application window: a top-level window of its own, shown in task
-    // bars and minimisable.
+    // bars and minimisable. Windows keep the size they are made with, so
+    // none offers to maximize.
     Window(const Text& caption, Placement place);
     // A dialog that stands above `owner` and is modal to it when run.
     Window(const Text& caption, Placement place, Window& owner);
@@ -158,7 +160,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Adds a control beneath the ones added before it; a control with a
-    // parent comes after that tab control. An edit box keeps its text clear
+    // parent comes after that tab control, which grows, as far as the window
+    // reaches, to hold the control whole, so that no border of it is cut. An edit box keeps its text clear
     // of the labels added before it that lie on its right part.
     void add(const ControlSpec& row);
     // The order in which Tab moves the keyboard focus through these controls;
@@ -181,6 +184,8 @@ public:
     // Shows the window; closing the last window ends the program's message loop.
     void show();
     bool visible() const;
+    // Whether the window is the desktop's active one, which takes the keyboard.
+    bool active() const;
     // Shows a dialog modal to its owner and returns once it is closed.
     void run_modal();
     // Asks the window to close, as the user's close button does.

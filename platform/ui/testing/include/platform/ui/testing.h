@@ -43,6 +43,11 @@ Text focused_control(Window& window);
 
 // The window system's own identifier of the window (an X window on X11).
 unsigned long native_window_id(Window& window);
+// Where the window's inside stands on the screen, left and top, as the
+// toolkit has last heard it from the window system.
+std::pair<int, int> screen_position(Window& window);
+// The window system's identifier of the modal window open now; 0 when none is.
+unsigned long open_modal_window_id();
 // Asks the window system to give the window the keyboard.
 void activate(Window& window);
 
@@ -70,6 +75,14 @@ bool text_clear_of(Window& window, const Text& edit_box, const Text& control);
 // that is, whether its last writes have been painted.
 bool painted(Window& window, const Text& control);
 
+// Device pixels per logical pixel where the window is drawn (the desktop's scaling).
+double scale_of(Window& window);
+// Whether each of the four edges of a framed control (a button, an edit box,
+// a progress bar) shows its frame in a picture of the window at its scale:
+// near the middle of each edge, within the control's place, a pixel clearly
+// darker than the window's background. A control cut by its parent loses one.
+bool borders_shown(Window& window, const Text& control);
+
 enum class ModalKind { window, message_box, folder_picker };
 
 // A modal window as the test saw it while it was open.
@@ -91,6 +104,10 @@ struct ModalWindow {
 // Once the next modal window shows, records it, then closes it as cancelled.
 // Returns at once; the modal window's own loop does the rest.
 void close_next_modal(std::function<void(const ModalWindow&)> record);
+
+// Once the next message box shows, records it, then presses its button of
+// that caption as a user would. Returns at once.
+void press_in_next_message_box(const Text& button, std::function<void(const ModalWindow&)> record);
 
 // Records, and closes as cancelled, every modal window that shows while it lives.
 class ModalWatch {

@@ -1,8 +1,9 @@
 #pragma once
 
 // An X server of a test's own: Xvfb on a display number it picks itself, for
-// the few tests that need a real X display. Started by the constructor,
-// stopped by the destructor.
+// the few tests that need a real X display, and a window manager on it for
+// those that ask how the desktop treats a window. Started by the
+// constructors, stopped by the destructors.
 
 #include <string>
 #include <sys/types.h>
@@ -24,6 +25,24 @@ public:
 private:
     pid_t pid_ = -1;
     std::string name_;
+    std::string failure_;
+};
+
+// Openbox on the display; the constructor returns once it manages the
+// display's windows.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool running() const { return failure_.empty(); }
+    // Why it does not run.
+    const std::string& failure() const { return failure_; }
+
+private:
+    pid_t pid_ = -1;
     std::string failure_;
 };
 
