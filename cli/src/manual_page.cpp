@@ -107,7 +107,10 @@ std::string manual_page(const CLI::App& program, const std::string& version)
             "saved.\n"
             ".TP\n.B 2\nThe command line was wrong: the message names the option or argument at fault. A "
             "certificate file holding no PEM certificate and a cookies file that cannot be read are such "
-            "faults.\n";
+            "faults.\n"
+            ".TP\n.B 130, 143\nlist or download was interrupted by SIGINT (Ctrl-C) or SIGTERM: the "
+            "transfers in flight ended at once, no temporary file was left, and download still printed what "
+            "it saved. A second such signal ends the program at once.\n";
     page += ".SH SEE ALSO\n.BR fernwick (1)\n";
     return page;
 }

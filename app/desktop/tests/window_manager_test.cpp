@@ -24,21 +24,9 @@ namespace fernwick::desktop {
 namespace {
 
 using platform::ui::testing::open_modal_window_id;
+using platform::ui::testing::output_of;
 using platform::ui::testing::process_events_until;
 using platform::ui::testing::when;
-
-// What a command of the X utilities prints, on the display of the environment.
-std::string output_of(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 bool contains(const std::string& text, const std::string& part)
 {

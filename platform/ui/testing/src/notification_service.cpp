@@ -5,20 +5,16 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QStringList>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "helper_process.h"
 #include "qt_text.h"
 
 namespace fernwick::platform::ui::testing {
 namespace {
 
-constexpr int kStartMilliseconds = 30'000;
 const QString kName = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
@@ -52,49 +48,24 @@ PrivateSessionBus::PrivateSessionBus()
     const std::string text = kConfig;
     const bool written = ::write(config, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(config);
-    int pipe_ends[2];
-    if (!written || ::pipe(pipe_ends) != 0) {
+    if (!written) {
         failure_ = "cannot prepare the bus";
         return;
     }
-    // Built before the fork: the child of a threaded process may not allocate.
-    const std::string config_option = "--config-file=" + config_file_;
-    const std::string address_option = "--print-address=" + std::to_string(pipe_ends[1]);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::close(pipe_ends[0]);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-        ::execlp("dbus-daemon", "dbus-daemon", "--nofork", config_option.c_str(), address_option.c_str(),
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    if (pid_ < 0) {
-        ::close(pipe_ends[0]);
-        failure_ = "cannot start a process";
-        return;
-    }
-    std::string address;
-    pollfd ready{pipe_ends[0], POLLIN, 0};
-    char c = 0;
-    while (::poll(&ready, 1, kStartMilliseconds) == 1 && ::read(pipe_ends[0], &c, 1) == 1 && c != '\n')
-        address += c;
-    ::close(pipe_ends[0]);
-    if (c != '\n' || address.empty()) {
-        failure_ = "dbus-daemon did not start (is Debian's dbus-daemon installed?)";
-        return;
-    }
-    address_ = address;
+    const AnnouncedStart started = start_announcing(
+        "dbus-daemon",
+        [this](const std::string& descriptor) {
+            return std::vector<std::string>{"--nofork", "--config-file=" + config_file_, "--print-address=" + descriptor};
+        },
+        "dbus-daemon did not start (is Debian's dbus-daemon installed?)");
+    pid_ = started.pid;
+    failure_ = started.failure;
+    address_ = started.line;
 }
 
 PrivateSessionBus::~PrivateSessionBus()
 {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    end_helper(pid_);
     if (!config_file_.empty())
         ::unlink(config_file_.c_str());
 }

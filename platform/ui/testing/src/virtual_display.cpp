@@ -1,14 +1,13 @@
 #include "platform/ui/virtual_display.h"
 
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "helper_process.h"
 
 namespace fernwick::platform::ui::testing {
 namespace {
@@ -23,64 +22,29 @@ extern "C" char** environ;
 // work area once it is.
 bool window_manager_announced(const std::string& display)
 {
-    const std::string command = "xprop -display " + display + " -root _NET_WORKAREA 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        ::pclose(pipe);
-    }
-    return output.find(" = ") != std::string::npos;
+    return output_of("xprop -display " + display + " -root _NET_WORKAREA").find(" = ") != std::string::npos;
 }
 
 } // namespace
 
 VirtualDisplay::VirtualDisplay()
 {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) {
-        failure_ = "no pipe for the display number";
-        return;
-    }
-    // Built before the fork: the child of a threaded process may not allocate.
-    const std::string display_fd = std::to_string(pipe_ends[1]);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::close(pipe_ends[0]);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-        // -displayfd: the server picks a free display and writes its number there once it listens.
-        ::execlp("Xvfb", "Xvfb", "-displayfd", display_fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    if (pid_ < 0) {
-        ::close(pipe_ends[0]);
-        failure_ = "cannot start a process";
-        return;
-    }
-    std::string number;
-    pollfd ready{pipe_ends[0], POLLIN, 0};
-    char c = 0;
-    while (::poll(&ready, 1, kStartMilliseconds) == 1 && ::read(pipe_ends[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(pipe_ends[0]);
-    if (c != '\n' || number.empty()) {
-        failure_ = "Xvfb did not start (is Debian's xvfb installed?)";
-        return;
-    }
-    name_ = ":" + number;
+    // -displayfd: the server picks a free display and writes its number there once it listens.
+    const AnnouncedStart started = start_announcing(
+        "Xvfb",
+        [](const std::string& descriptor) {
+            return std::vector<std::string>{"-displayfd", descriptor, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        },
+        "Xvfb did not start (is Debian's xvfb installed?)");
+    pid_ = started.pid;
+    failure_ = started.failure;
+    if (failure_.empty())
+        name_ = ":" + started.line;
 }
 
 VirtualDisplay::~VirtualDisplay()
 {
-    if (pid_ <= 0)
-        return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    end_helper(pid_);
 }
 
 WindowManager::WindowManager(const std::string& display)
@@ -126,10 +90,7 @@ WindowManager::WindowManager(const std::string& display)
 
 WindowManager::~WindowManager()
 {
-    if (pid_ <= 0)
-        return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    end_helper(pid_);
 }
 
 } // namespace fernwick::platform::ui::testing

@@ -165,7 +165,7 @@ public:
     // of the labels added before it that lie on its right part.
     void add(const ControlSpec& row);
     // The order in which Tab moves the keyboard focus through these controls;
-    // the focus starts on the first. Return or Enter presses no button.
+    // the focus starts on the first.
     void set_tab_order(const std::vector<Text>& names);
 
     // The control of that name and kind, which must have been added.

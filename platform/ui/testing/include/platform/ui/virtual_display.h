@@ -46,4 +46,8 @@ private:
     std::string failure_;
 };
 
+// What a command of the X utilities (or any shell command) prints on both
+// its streams, on the display of the environment unless it names one.
+std::string output_of(const std::string& command);
+
 } // namespace fernwick::platform::ui::testing
