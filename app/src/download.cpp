@@ -44,6 +44,13 @@ JobEnd save_picture(DownloadRun& run, MainWindowView& view, int i, RunTally& tal
     return JobEnd::done;
 }
 
+// Silence first, so that the run, once it sees the stop, also sees that its end goes untold.
+void stop_silently(std::stop_source& stop, std::stop_source& silence)
+{
+    silence.request_stop();
+    stop.request_stop();
+}
+
 // The run's total, as the count text the run took gives it.
 int total_of(const DownloadRun& run)
 {
@@ -90,17 +97,19 @@ int progress_position(int done, int total)
     return position < 0 ? 0 : position > 100 ? 100 : static_cast<int>(position);
 }
 
-DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop)
+DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop,
+                              const std::stop_token& silence)
 {
     RunTally tally;
     const bool one_at_a_time = run.settings.parallel <= 1 || run.picture_urls.count() <= 1;
     const JobEnd end = one_at_a_time ? save_in_turn(run, view, tally, stop)
                                      : save_side_by_side(run, view, tally, stop);
-    if (end == JobEnd::stopped || stop.stop_requested()) {
-        // The pictures the stop cut short, or never began, were not saved either.
-        return {tally.saved, run.picture_urls.count() - tally.saved};
-    }
-    const DownloadTally saved{tally.saved, tally.not_saved};
+    const bool stopped = end == JobEnd::stopped || stop.stop_requested();
+    // The pictures the stop cut short, or never began, were not saved either.
+    const DownloadTally saved = stopped ? DownloadTally{tally.saved, run.picture_urls.count() - tally.saved}
+                                        : DownloadTally{tally.saved, tally.not_saved};
+    if (stopped && silence.stop_requested())
+        return saved;
     report_download_ended(view, saved.saved, saved.saved + saved.not_saved, run.picture_count_text);
     return saved;
 }
@@ -141,12 +150,13 @@ void DownloadWorkers::start(DownloadRun run, MainWindowView& view)
     auto finished = std::make_shared<std::atomic<bool>>(false);
     auto tally = std::make_shared<DownloadTally>();
     std::stop_source stop;
-    std::thread thread([run = std::move(run), &view, owner = owner_, stop, finished, tally]() mutable {
-        const std::stop_callback follow_owner(owner, [stop]() mutable { stop.request_stop(); });
-        *tally = download_worker(run, view, stop.get_token());
+    std::stop_source silence;
+    std::thread thread([run = std::move(run), &view, owner = owner_, stop, silence, finished, tally]() mutable {
+        const std::stop_callback follow_owner(owner, [stop, silence]() mutable { stop_silently(stop, silence); });
+        *tally = download_worker(run, view, stop.get_token(), silence.get_token());
         *finished = true;
     });
-    workers_.push_back({std::move(thread), std::move(stop), std::move(finished), std::move(tally)});
+    workers_.push_back({std::move(thread), std::move(stop), std::move(silence), std::move(finished), std::move(tally)});
 }
 
 void DownloadWorkers::join_finished()
@@ -180,9 +190,16 @@ void DownloadWorkers::stop_all()
     {
         std::lock_guard lock(mutex_);
         for (Worker& worker : workers_)
-            worker.stop.request_stop();
+            stop_silently(worker.stop, worker.silence);
     }
     wait_all();
+}
+
+void DownloadWorkers::stop_runs()
+{
+    std::lock_guard lock(mutex_);
+    for (Worker& worker : workers_)
+        worker.stop.request_stop();
 }
 
 } // namespace fernwick

@@ -32,4 +32,14 @@ std::filesystem::path DesktopView::path(Control edit_box) const
     return window_.edit_box(control_name(edit_box)).path();
 }
 
+void DesktopView::download_began(int)
+{
+    window_.button(kStopButton).set_shown(true);
+}
+
+void DesktopView::download_ended(int, int)
+{
+    window_.button(kStopButton).set_shown(false);
+}
+
 } // namespace fernwick::desktop

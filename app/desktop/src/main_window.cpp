@@ -37,6 +37,9 @@ const std::vector<ControlRow<MainWindow>>& main_window_controls()
         {{.name = "高级选择夹1", .kind = ControlKind::tab_control, .place = {6, 56, 360, 150}, .pages = {"首页", "下载"}}},
         {{.name = "进度条1", .kind = ControlKind::progress_bar, .parent = "高级选择夹1", .page = 1,
           .place = {122, 112, 232, 16}}},
+        {{.name = kStopButton, .kind = ControlKind::button, .parent = "高级选择夹1", .page = 1,
+          .place = {306, 131, 48, 18}, .text = "停止"},
+         Event::clicked, &MainWindow::stop_download},
         {{.name = "按钮2", .kind = ControlKind::button, .parent = "高级选择夹1", .page = 0, .place = {241, 115, 120, 32},
           .text = "开始下载"},
          Event::clicked, &MainWindow::start_download},
@@ -63,6 +66,9 @@ MainWindow::MainWindow(AppState& state, DownloadWorkers& workers, const PictureP
     // The address box first, so that a paste works at once.
     window_.set_tab_order({"编辑框1", "编辑框2", "按钮1", "按钮2", "按钮_打开关于作者窗口", "按钮_打开关于作者窗口1"});
     window_.label("标签3").on_caption_written([this](const Text& caption) { tell_download_end(caption); });
+    // Shown while a download runs, when Escape does the same.
+    window_.button(kStopButton).set_shown(false);
+    window_.on_escape([this] { stop_download(); });
     main_window_created();
 }
 
@@ -115,6 +121,13 @@ void MainWindow::start_download()
         return;
     last_run_folder_ = run.folder;
     fernwick::start_download(std::move(run), view_, workers_);
+}
+
+// Only asks the runs to stop: each ends once its transfers have, which is at
+// once, and then shows its last caption.
+void MainWindow::stop_download()
+{
+    workers_.stop_runs();
 }
 
 void MainWindow::tell_download_end(const Text& caption)

@@ -37,13 +37,15 @@ struct DownloadTally {
     int not_saved = 0;
 };
 
-// The running download workers. Closing the program stops them: the
-// transfer in progress is aborted, its picture is not written, and the
-// program waits for every worker before its state is released.
+// The running download workers. The user may stop them: the transfers in
+// progress are aborted, their pictures are not written, and each run ends
+// with its last caption. Closing the program stops them silently and waits
+// for every worker before its state and window are released.
 class DownloadWorkers {
 public:
-    // Every run started also stops when `owner` is requested: the stop of
-    // whatever the runs work for (none for the window, whose close stops them).
+    // Every run started also stops, silently, when `owner` is requested: the
+    // stop of whatever the runs work for (none for the window, whose close
+    // stops them).
     explicit DownloadWorkers(std::stop_token owner = {});
     ~DownloadWorkers();
     DownloadWorkers(const DownloadWorkers&) = delete;
@@ -53,13 +55,17 @@ public:
     // Waits for the runs to end by themselves; what they saved together.
     DownloadTally wait_all();
     // Stops every run, whose transfers in flight and waits end at once, and
-    // waits for them.
+    // waits for them; the runs write nothing more.
     void stop_all();
+    // Asks every run to stop and returns at once; each run ends as soon as
+    // its transfers have, with its last caption.
+    void stop_runs();
 
 private:
     struct Worker {
         std::thread thread;
-        std::stop_source stop; // the run's own
+        std::stop_source stop;    // the run's own
+        std::stop_source silence; // requested before `stop` when the run's end goes untold
         std::shared_ptr<std::atomic<bool>> finished;
         std::shared_ptr<DownloadTally> tally; // the thread's to write until it is joined
     };
@@ -85,10 +91,12 @@ void start_download(DownloadRun run, MainWindowView& view, DownloadWorkers& work
 // position are shown once its file is written, for i = 1, 2, ... in turn,
 // however many requests are in flight. The last caption is "下载完毕  " and
 // the count when every picture was saved, and "下载完毕  S/N" (S saved of
-// the N tried) otherwise. Returns early, writing nothing more, once
-// `stop` is requested; every request in flight has ended by then.
-// Gives what the run saved.
-DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop);
+// the N tried) otherwise. Returns early once `stop` is requested, every
+// request in flight ended by then: with that last caption, where the
+// pictures the stop cut short count as tried and not saved, or, when
+// `silence` was requested too, writing nothing more. Gives what the run saved.
+DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop,
+                              const std::stop_token& silence = {});
 
 // The progress bar's position after picture `done` of `total`: the quotient
 // in floating point times 100, truncated, kept within 0 to 100.

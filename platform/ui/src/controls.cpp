@@ -82,6 +82,17 @@ void Button::click()
     static_cast<QPushButton*>(impl_.widget)->click();
 }
 
+void Button::set_shown(bool shown)
+{
+    QWidget* button = impl_.widget;
+    impl_.queue.post([button, shown] { button->setVisible(shown); });
+}
+
+bool Button::shown() const
+{
+    return !impl_.widget->isHidden();
+}
+
 void PictureBox::set_picture(const ByteBuffer& image)
 {
     auto* box = static_cast<PictureWidget*>(impl_.widget);

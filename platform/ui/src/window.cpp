@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <map>
@@ -206,6 +207,13 @@ void Window::add(const ControlSpec& row)
     widget->lower();
     impl->widget = widget;
     impl_->controls[row.name] = std::move(impl);
+}
+
+void Window::on_escape(std::function<void()> handler)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), impl_->widget.get());
+    QObject::connect(escape, &QShortcut::activated, escape,
+                     [runner = &impl_->runner, handler = std::move(handler)] { runner->run(handler, HandlerThread::gui); });
 }
 
 void Window::set_tab_order(const std::vector<Text>& names)

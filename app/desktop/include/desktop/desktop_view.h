@@ -5,6 +5,10 @@
 
 namespace fernwick::desktop {
 
+// The main window's button that stops the downloads: the view shows it while
+// a download runs.
+inline constexpr char kStopButton[] = "按钮3";
+
 // The main window's controls as identification, discovery and the download
 // worker see them. Writes may come from any thread (the window's controls
 // deliver them on the GUI thread); the window must outlive every writer.
@@ -18,6 +22,8 @@ public:
     void set_page(Control tab_control, int page) override;
     Text text(Control edit_box) const override;
     std::filesystem::path path(Control edit_box) const override;
+    void download_began(int total) override;
+    void download_ended(int saved, int tried) override;
 
 private:
     platform::ui::Window& window_;

@@ -33,6 +33,7 @@ public:
     void show_update_notice();
     void identify_uploader();
     void start_download();
+    void stop_download();
 
 private:
     // A download's last caption, while the window is not the active one, is

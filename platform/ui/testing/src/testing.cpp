@@ -173,7 +173,10 @@ void when(std::function<bool()> ready, std::function<void()> action)
 
 void press_key(Window& window, const Text& control, Key key)
 {
-    const Qt::Key code = key == Key::tab ? Qt::Key_Tab : key == Key::return_key ? Qt::Key_Return : Qt::Key_Enter;
+    const Qt::Key code = key == Key::tab          ? Qt::Key_Tab
+                         : key == Key::return_key ? Qt::Key_Return
+                         : key == Key::escape     ? Qt::Key_Escape
+                                                  : Qt::Key_Enter;
     QTest::keyClick(&control_widget(window, control), code, key == Key::enter ? Qt::KeypadModifier : Qt::NoModifier);
 }
 

@@ -108,6 +108,10 @@ public:
     void on_clicked(std::function<void()> handler, HandlerThread thread = HandlerThread::gui);
     // Presses the button as a user would.
     void click();
+    // Shows or hides the button; the user can neither press nor focus a hidden one.
+    void set_shown(bool shown);
+    // Whether the button is shown on its page, whether or not that page is.
+    bool shown() const;
 
 private:
     detail::ControlImpl& impl_;
@@ -167,6 +171,9 @@ public:
     // The order in which Tab moves the keyboard focus through these controls;
     // the focus starts on the first.
     void set_tab_order(const std::vector<Text>& names);
+    // Runs `handler` on the GUI thread when Escape is pressed in the window,
+    // whichever of its controls has the focus.
+    void on_escape(std::function<void()> handler);
 
     // The control of that name and kind, which must have been added.
     Label label(const Text& name);

@@ -35,7 +35,7 @@ bool process_events_until(const std::function<bool()>& done);
 void when(std::function<bool()> ready, std::function<void()> action);
 
 // Real key events, as a keyboard sends them, to a control of the window.
-enum class Key { tab, return_key, enter };
+enum class Key { tab, return_key, enter, escape };
 void press_key(Window& window, const Text& control, Key key);
 void type_text(Window& window, const Text& control, const Text& text);
 // The name of the window's control that has the keyboard focus; empty when none has.
