@@ -57,6 +57,7 @@ int main(int argc, char** argv)
         // The texts are written as the handlers write them, without a service behind them.
         show_discovered(view, "Fern", "1500");
         view.set_page(Control::高级选择夹1, 1);
+        view.download_began(1500);
         view.set_caption(Control::标签3, captions::downloading(1102, "1500"));
         view.set_position(Control::进度条1, 73);
         written = written && window.save_image(folder + "/main-window-downloading.png");
