@@ -66,7 +66,7 @@ MainWindow::MainWindow(AppState& state, DownloadWorkers& workers, const PictureP
     // The address box first, so that a paste works at once.
     window_.set_tab_order({"编辑框1", "编辑框2", "按钮1", "按钮2", "按钮_打开关于作者窗口", "按钮_打开关于作者窗口1"});
     window_.label("标签3").on_caption_written([this](const Text& caption) { tell_download_end(caption); });
-    // Shown while a download runs, when Escape does the same.
+    // 停止 shows only while a download runs; Escape then does the same.
     window_.button(kStopButton).set_shown(false);
     window_.on_escape([this] { stop_download(); });
     main_window_created();
