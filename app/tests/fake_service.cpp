@@ -113,6 +113,14 @@ int FakeService::picture_requests(int number) const
     return seen;
 }
 
+int FakeService::picture_requests_up_to(int count) const
+{
+    int requests = 0;
+    for (int number = 1; number <= count; ++number)
+        requests += picture_requests(number);
+    return requests;
+}
+
 void FakeService::set_picture_in_turn(int number, std::vector<testing_support::ScriptedResponse> responses)
 {
     pictures_.respond_in_turn("/p/" + std::to_string(number) + ".jpg", std::move(responses));

@@ -45,6 +45,8 @@ public:
     void set_picture(int number, testing_support::ScriptedResponse response);
     // How many requests for picture `number` the picture server has had.
     int picture_requests(int number) const;
+    // How many requests for pictures 1 to `count` it has had in all.
+    int picture_requests_up_to(int count) const;
     // Answers the requests for picture `number` with the responses in turn, the last one from then on.
     void set_picture_in_turn(int number, std::vector<testing_support::ScriptedResponse> responses);
 

@@ -70,13 +70,7 @@ protected:
         }
     }
 
-    int picture_requests() const
-    {
-        int requests = 0;
-        for (int number = 1; number <= 3; ++number)
-            requests += service.picture_requests(number);
-        return requests;
-    }
+    int picture_requests() const { return service.picture_requests_up_to(3); }
 
     testing_support::ScratchFolder folder;
     FakeService service;

@@ -49,13 +49,7 @@ protected:
     platform::ui::Window& controls() { return window.window(); }
     Text caption() { return controls().label("标签3").caption(); }
     bool stop_shown() { return controls().button(kStopButton).shown(); }
-    int picture_requests() const
-    {
-        int requests = 0;
-        for (int number = 1; number <= 3; ++number)
-            requests += service.picture_requests(number);
-        return requests;
-    }
+    int picture_requests() const { return service.picture_requests_up_to(3); }
 
     testing_support::ScratchFolder folder;
     FakeService service;
