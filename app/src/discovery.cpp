@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kUserInformationHost = "api.bilibili.com";
 constexpr const char* kAlbumListHost = "api.vc.bilibili.com";
+// The profile's code for a number no uploader has.
+constexpr const char* kNoSuchUserCode = "-404";
 
 Text fetch_reply(Text address, FetchOutcome* outcome = nullptr)
 {
@@ -27,6 +29,7 @@ AlbumDiscovery discover_album(AppState& state, MainWindowView& view, const Text&
                                    + "&jsonp=jsonp"));
     const Text avatar_address = document.getValue("data.face");
     const Text name = document.getValue("data.name");
+    const bool no_such_uploader = document.getValue("code") == kNoSuchUserCode;
     document.clear();
 
     const Text album_address = Text("https://") + kAlbumListHost + "/link_draw/v1/doc/doc_list?uid=" + uploader_id
@@ -49,7 +52,7 @@ AlbumDiscovery discover_album(AppState& state, MainWindowView& view, const Text&
     document.clear();
 
     show_uploader(view, avatar_address, name, total, state.picture_count_text);
-    return {name, total, trouble};
+    return {name, total, trouble, no_such_uploader};
 }
 
 void show_uploader(MainWindowView& view, const Text& avatar_address, const Text& name, int count,

@@ -9,6 +9,7 @@
 #include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "regex/regex_matcher.h"
+#include "identification_trouble.h"
 #include "task_reports.h"
 
 namespace fernwick {
@@ -31,24 +32,26 @@ void identify_uploader(AppState& state, MainWindowView& view)
     report_identification_ended(view);
 }
 
-std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
-                                                PicturePostsSource& current)
+AlbumDiscovery identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
+                                 PicturePostsSource& current)
 {
     current.cancel();
     begin_identification(state, view);
     if (source == PictureSource::current) {
         state.picture_count_text = "0";
         current.take_over(state.uploader_id, {});
-        return std::nullopt;
+        return {};
     }
     const AlbumDiscovery album = discover_album(state, view, state.uploader_id);
     // A discovery whose requests were ended (its window is closing) found
     // nothing because it was cut off, not because there is nothing.
-    if (source == PictureSource::album || album.total != 0 || platform::transfers_stopped())
+    if (album.total != 0 || platform::transfers_stopped())
         report_identification_ended(view);
+    else if (source == PictureSource::album || album.no_such_uploader)
+        report_identification_ended(view, album_trouble(state.uploader_id, album));
     else
         current.take_over(state.uploader_id, album.name);
-    return album.trouble;
+    return album;
 }
 
 namespace {

@@ -103,7 +103,6 @@ private:
     {
         if (!manners_.ask_posts_again) {
             if (const std::optional<PostCacheEntry> cached = cache_.fresh_entry(opus_id)) {
-                ++report_.listed;
                 findings_.post_from_cache(opus_id);
                 take({.read = PostRead::whole, .pictures = cached->pictures, .author_name = cached->author_name,
                       .author_face = cached->author_face});
@@ -123,7 +122,6 @@ private:
             if (outcome == Outcome::answered)
                 post = replies::read_post_detail(reply.body);
         }
-        ++report_.listed;
         if (post.read == PostRead::unreadable)
             ++report_.failed;
         else if (post.read == PostRead::blocked)
@@ -142,6 +140,7 @@ private:
         }
         for (const Text& address : post.pictures)
             findings_.picture(address);
+        findings_.posts_read(++report_.listed);
     }
 
     PicturePostsEnd read_card()

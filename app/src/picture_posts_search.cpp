@@ -1,5 +1,6 @@
 #include "app/picture_posts_search.h"
 
+#include "identification_trouble.h"
 #include "platform/inet.h"
 #include "platform/text_rules.h"
 #include "platform/url_reader.h"
@@ -59,12 +60,19 @@ public:
             cached_post_listener_(opus_id);
     }
 
-    // Ends identification.
-    void finish()
+    void posts_read(int count) override
     {
         std::lock_guard lock(state_.picture_list_mutex);
         if (!stop_.stop_requested())
-            report_identification_ended(view_);
+            view_.posts_read(count);
+    }
+
+    // Ends identification, telling what the search met that the user should hear of.
+    void finish(const Text& uploader_id, const PicturePostsReport& report)
+    {
+        std::lock_guard lock(state_.picture_list_mutex);
+        if (!stop_.stop_requested())
+            report_identification_ended(view_, search_trouble(uploader_id, report, state_.PictureUrlList.count()));
     }
 
 private:
@@ -83,7 +91,7 @@ PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text&
     ListedFindings findings(state, view, stop, risk_wait_listener, cached_post_listener);
     const UploaderNameWanted name_wanted = profile_name.empty() ? UploaderNameWanted::yes : UploaderNameWanted::no;
     const PicturePostsReport report = find_pictures_in_posts(uploader_id, name_wanted, manners, stop, findings);
-    findings.finish();
+    findings.finish(uploader_id, report);
     return report;
 }
 

@@ -17,6 +17,13 @@ void report_identification_ended(MainWindowView& view)
     view.identification_ended();
 }
 
+void report_identification_ended(MainWindowView& view, const std::optional<IdentificationTrouble>& trouble)
+{
+    if (trouble)
+        view.identification_troubled(*trouble);
+    report_identification_ended(view);
+}
+
 void report_pictures_found(MainWindowView& view, int count, const Text& count_text)
 {
     view.set_caption(Control::标签3, captions::pictures_found(count_text));

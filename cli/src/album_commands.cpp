@@ -92,7 +92,9 @@ Identified identify(const AlbumRequest& request, MainWindowView& view, bool prog
     PicturePostsSearch search(*identified.state, view, request.sources.manners(),
                               risk_wait_line(progress_line_shown), cached_post_line(request.display), stop);
     const platform::WatchStop watch(stop);
-    identified.end.album_trouble = identify_uploader(*identified.state, view, request.sources.source(), search);
+    const AlbumDiscovery album = identify_uploader(*identified.state, view, request.sources.source(), search);
+    identified.end.album_trouble = album.trouble;
+    identified.end.no_such_uploader = album.no_such_uploader;
     identified.end.posts = search.wait();
     identified.end.pictures_found = identified.state->PictureUrlList.count();
     return identified;

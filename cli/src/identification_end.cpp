@@ -67,6 +67,10 @@ Text unreachable(const IdentificationEnd& end)
 
 int tell_identification_end(const IdentificationEnd& end)
 {
+    if (end.no_such_uploader) {
+        print_error("fernwick-cli: the service says no uploader has this number\n");
+        return kExitFailure;
+    }
     if (const Text troubles = unreachable(end); !troubles.empty()) {
         print_error(Text("fernwick-cli: the service could not be asked: ") + troubles + "\n");
         return kExitFailure;

@@ -1,6 +1,6 @@
 // fernwick-cli when the service cannot be asked, told apart from an uploader
-// who has nothing: the line on standard error names the host and the
-// reason, and the status is 1. Also the checks of --cacert, a listing that
+// who has nothing and from a number no uploader has: the line on standard
+// error names the host and the reason, and the status is 1. Also the checks of --cacert, a listing that
 // comes round, the service's text kept from driving the terminal, and a
 // Retry-After given as an HTTP date.
 
@@ -103,6 +103,17 @@ TEST_F(CurrentSourceCommands, AnUploaderWithNothingAnywhereEndsWell)
     const CliResult result = run_cli(with_service({"download", "--interval", "0", "--out", folder.string(), "42"}));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "read 0 of 0 posts\nsaved 0 of 0 pictures\n");
+}
+
+TEST_F(CurrentSourceCommands, AnUploaderTheServiceDoesNotKnowIsToldAndNotSearchedFor)
+{
+    service.set_api_response(app_testing::kProfilePath,
+                             {http_response("HTTP/1.1 200 OK", {}, R"({"code":-404,"message":"nothing","ttl":1})")});
+    posts.set_posts("42", {{}});
+    const CliResult result = run_cli(with_service({"list", "--interval", "0", "42"}));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "fernwick-cli: the service says no uploader has this number\n");
+    EXPECT_EQ(posts.source_targets(), std::vector<std::string>{});
 }
 
 TEST_F(CurrentSourceCommands, AListingThatComesRoundIsTold)

@@ -32,14 +32,16 @@ std::filesystem::path DesktopView::path(Control edit_box) const
     return window_.edit_box(control_name(edit_box)).path();
 }
 
-void DesktopView::download_began(int)
+void DesktopView::download_began(int total)
 {
     window_.button(kStopButton).set_shown(true);
+    status_line_.download_began(total);
 }
 
-void DesktopView::download_ended(int, int)
+void DesktopView::download_ended(int saved, int tried)
 {
     window_.button(kStopButton).set_shown(false);
+    status_line_.download_ended(saved, tried);
 }
 
 } // namespace fernwick::desktop

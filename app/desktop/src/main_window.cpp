@@ -9,7 +9,6 @@
 #include "desktop/control_table.h"
 #include "desktop/download_checks.h"
 #include "modules/skins.h"
-#include "platform/text_rules.h"
 #include "platform/ui/notification.h"
 #include "platform/ui/shell.h"
 
@@ -20,7 +19,13 @@ using platform::ui::CaptionFit;
 using platform::ui::ControlKind;
 using platform::ui::HandlerThread;
 
-// Every control of the main window, in the order of the window definition.
+// The window's height without the status line, and the status line's.
+constexpr int kControlsHeight = 250;
+constexpr int kStatusTop = kControlsHeight;
+constexpr int kStatusHeight = 22;
+
+// Every control of the main window, in the order of the window definition,
+// then the status line.
 // Controls on the tab control are placed within its page area.
 const std::vector<ControlRow<MainWindow>>& main_window_controls()
 {
@@ -52,6 +57,12 @@ const std::vector<ControlRow<MainWindow>>& main_window_controls()
         {{.name = "标签1", .kind = ControlKind::label, .place = {296, 26, 72, 15}, .text = " 等待URL输入"}},
         {{.name = "编辑框1", .kind = ControlKind::edit_box, .place = {6, 21, 360, 25}},
          Event::content_changed, &MainWindow::identify_uploader, HandlerThread::helper},
+        // The status line, in the strip the window grows by beneath the others.
+        {{.name = kStatusLine, .kind = ControlKind::label, .place = {6, kStatusTop, 292, kStatusHeight},
+          .fit = CaptionFit::elide}},
+        {{.name = kOpenFolderLink, .kind = ControlKind::link, .place = {300, kStatusTop, 74, kStatusHeight},
+          .text = "打开文件夹"},
+         Event::clicked, &MainWindow::open_save_folder},
     };
     return rows;
 }
@@ -59,14 +70,18 @@ const std::vector<ControlRow<MainWindow>>& main_window_controls()
 } // namespace
 
 MainWindow::MainWindow(AppState& state, DownloadWorkers& workers, const PicturePostsManners& manners)
-    : state_(state), workers_(workers), window_("Fernwick", {50, 50, 380, 250}), search_(state, view_, manners)
+    : state_(state), workers_(workers), window_("Fernwick", {50, 50, 380, kControlsHeight + kStatusHeight}),
+      search_(state, view_, manners)
 {
     window_.set_icon(program_icon());
     build_controls<MainWindow>(window_, main_window_controls(), *this);
     // The address box first, so that a paste works at once.
-    window_.set_tab_order({"编辑框1", "编辑框2", "按钮1", "按钮2", "按钮_打开关于作者窗口", "按钮_打开关于作者窗口1"});
-    window_.label("标签3").on_caption_written([this](const Text& caption) { tell_download_end(caption); });
-    // 停止 shows only while a download runs; Escape then does the same.
+    window_.set_tab_order({"编辑框1", "编辑框2", "按钮1", "按钮2", kStopButton, "按钮_打开关于作者窗口",
+                           "按钮_打开关于作者窗口1", kOpenFolderLink});
+    view_.status_line().on_download_ended([this](const Text& status) { tell_download_end(status); });
+    // The link shows once a download has ended; 停止 only while a download
+    // runs, and Escape then does the same.
+    window_.button(kOpenFolderLink).set_shown(false);
     window_.button(kStopButton).set_shown(false);
     window_.on_escape([this] { stop_download(); });
     main_window_created();
@@ -130,11 +145,16 @@ void MainWindow::stop_download()
     workers_.stop_runs();
 }
 
-void MainWindow::tell_download_end(const Text& caption)
+void MainWindow::open_save_folder()
 {
-    if (text::find(caption, "下载完毕") != 1 || window_.active())
+    platform::ui::open_folder(last_run_folder_);
+}
+
+void MainWindow::tell_download_end(const Text& status)
+{
+    if (window_.active())
         return;
-    platform::ui::notify("Fernwick", "下载完毕", caption, "打开文件夹",
+    platform::ui::notify("Fernwick", "下载完毕", status, "打开文件夹",
                          [folder = last_run_folder_] { platform::ui::open_folder(folder); });
 }
 

@@ -93,6 +93,15 @@ protected:
         ASSERT_TRUE(process_events_until([&] { return text::find(caption("标签3"), "下载完毕") == 1; }));
     }
 
+    // What the file manager was asked to open, once it was; empty if it never is.
+    std::string opened_folder()
+    {
+        if (!process_events_until([&] { return fs::exists(opened_note); }))
+            return {};
+        std::ifstream note(opened_note);
+        return {std::istreambuf_iterator<char>(note), std::istreambuf_iterator<char>()};
+    }
+
     inline static platform::ui::testing::PrivateSessionBus* bus_ = nullptr;
     inline static platform::ui::testing::VirtualDisplay* display_ = nullptr;
     testing_support::ScratchFolder folder;
@@ -118,16 +127,21 @@ TEST_F(DownloadEndNotice, IsANotificationWhoseActionOpensTheFolder)
     const Notification& shown = notifications.shown().front();
     EXPECT_EQ(shown.application, Text("Fernwick"));
     EXPECT_EQ(shown.title, Text("下载完毕"));
-    EXPECT_EQ(shown.text, Text("下载完毕  2"));
+    EXPECT_EQ(shown.text, Text("保存了 2/2 张"));
     ASSERT_EQ(shown.actions.size(), 2u);
     EXPECT_EQ(shown.actions[1], Text("打开文件夹"));
 
     notifications.choose_action(shown, shown.actions[0]);
-    ASSERT_TRUE(process_events_until([&] { return fs::exists(opened_note); }));
-    std::ifstream note(opened_note);
-    const std::string opened((std::istreambuf_iterator<char>(note)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(opened, "file://" + folder.path().string());
+    EXPECT_EQ(opened_folder(), "file://" + folder.path().string());
     EXPECT_EQ(notifications.shown().size(), 1u);
+}
+
+TEST_F(DownloadEndNotice, TheStatusLineLinksToTheFolder)
+{
+    download();
+    ASSERT_TRUE(process_events_until([&] { return controls().button(kOpenFolderLink).shown(); }));
+    controls().button(kOpenFolderLink).click();
+    EXPECT_EQ(opened_folder(), "file://" + folder.path().string());
 }
 
 TEST_F(DownloadEndNotice, WithoutANotificationServiceTheWindowGoesOn)
@@ -139,7 +153,7 @@ TEST_F(DownloadEndNotice, WithoutANotificationServiceTheWindowGoesOn)
     ASSERT_TRUE(notifications.registered());
     controls().button("按钮2").click();
     ASSERT_TRUE(process_events_until([&] { return !notifications.shown().empty(); }));
-    EXPECT_EQ(notifications.shown().front().text, Text("下载完毕  2"));
+    EXPECT_EQ(notifications.shown().front().text, Text("保存了 2/2 张"));
 }
 
 TEST_F(DownloadEndNotice, IsNotGivenWhileTheWindowIsActive)
@@ -161,7 +175,7 @@ TEST_F(DownloadEndNotice, IsNotGivenWhileTheWindowIsActive)
     download("space.bilibili.com/777"); // the same uploader, identified anew
 
     ASSERT_TRUE(process_events_until([&] { return !notifications.shown().empty(); }));
-    EXPECT_EQ(notifications.shown().front().text, Text("下载完毕  1"));
+    EXPECT_EQ(notifications.shown().front().text, Text("保存了 1/1 张"));
 }
 
 } // namespace

@@ -15,6 +15,8 @@ struct AlbumDiscovery {
     // Why the album list could not be asked: no response, an HTTP error or
     // a reply that is no JSON reply of the service. Nothing when it answered.
     std::optional<ServiceTrouble> trouble;
+    // The profile says that no uploader has the number (a closed account, or a wrong number).
+    bool no_such_uploader = false;
 };
 
 // Asks the service for the uploader's profile and album list, appends every

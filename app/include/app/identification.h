@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "app/discovery.h"
 #include "app/main_window_view.h"
 #include "app/service_trouble.h"
 
@@ -34,10 +35,11 @@ enum class PictureSource {
 void identify_uploader(AppState& state, MainWindowView& view);
 
 // The same with the current source: an earlier hand-over is cancelled
-// first, and the chosen sources are asked. Gives why the album endpoints
-// could not be asked, when they were asked and could not.
-std::optional<ServiceTrouble> identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
-                                                PicturePostsSource& current);
+// first, and the chosen sources are asked. Gives what the album endpoints
+// met (nothing when they were not asked). An uploader the profile does not
+// know is not searched for in the current source.
+AlbumDiscovery identify_uploader(AppState& state, MainWindowView& view, PictureSource source,
+                                 PicturePostsSource& current);
 
 // The uploader's identifier in a text: for an uploader's address (host
 // space.bilibili.com, or m.bilibili.com with a path beginning "/space/",

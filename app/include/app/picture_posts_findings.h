@@ -21,6 +21,9 @@ public:
     // A post whose pictures came from the cache of posts read instead of
     // the service, before they are handed on.
     virtual void post_from_cache(const Text& /*opus_id*/) {}
+    // The posts the listing named that were looked at so far, after each
+    // one's pictures were handed on (read, taken from the cache, blocked or not readable).
+    virtual void posts_read(int /*count*/) {}
 };
 
 } // namespace fernwick

@@ -95,6 +95,18 @@ PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text,
     setAutoDefault(false);
 }
 
+void PushButton::look_like_link()
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    QPalette link_colours = palette();
+    link_colours.setColor(QPalette::ButtonText, link_colours.color(QPalette::Link));
+    setPalette(link_colours);
+}
+
 void PushButton::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -61,6 +61,8 @@ private:
 class PushButton : public QPushButton {
 public:
     PushButton(const QString& text, QWidget* parent);
+    // Drawn as a link's text from now on, and pressed as before.
+    void look_like_link();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

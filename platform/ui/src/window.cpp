@@ -86,8 +86,11 @@ QWidget* Window::Impl::make_widget(const ControlSpec& row, QWidget* parent, deta
         });
         return edit;
     }
-    case ControlKind::button: {
+    case ControlKind::button:
+    case ControlKind::link: {
         auto* button = new PushButton(to_qstring(row.text), parent);
+        if (row.kind == ControlKind::link)
+            button->look_like_link();
         QObject::connect(button, &QPushButton::clicked, button, [&impl] { impl.run_handler(); });
         return button;
     }
@@ -209,6 +212,11 @@ void Window::add(const ControlSpec& row)
     impl_->controls[row.name] = std::move(impl);
 }
 
+void Window::post(std::function<void()> task)
+{
+    impl_->queue.post(std::move(task));
+}
+
 void Window::on_escape(std::function<void()> handler)
 {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), impl_->widget.get());
@@ -242,7 +250,8 @@ EditBox Window::edit_box(const Text& name)
 
 Button Window::button(const Text& name)
 {
-    return Button(impl_->control(name, ControlKind::button));
+    detail::ControlImpl& control = *impl_->controls.at(name);
+    return Button(control.kind == ControlKind::link ? control : impl_->control(name, ControlKind::button));
 }
 
 PictureBox Window::picture_box(const Text& name)

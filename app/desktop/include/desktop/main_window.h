@@ -34,11 +34,13 @@ public:
     void identify_uploader();
     void start_download();
     void stop_download();
+    // Opens the folder of the run started last in the desktop's file manager.
+    void open_save_folder();
 
 private:
-    // A download's last caption, while the window is not the active one, is
-    // told in a desktop notification whose action opens the save folder.
-    void tell_download_end(const Text& caption);
+    // A download's end, while the window is not the active one, is told in a
+    // desktop notification whose action opens the save folder.
+    void tell_download_end(const Text& status);
 
     AppState& state_;
     DownloadWorkers& workers_;

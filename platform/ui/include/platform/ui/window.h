@@ -29,7 +29,9 @@
 
 namespace fernwick::platform::ui {
 
-enum class ControlKind { label, edit_box, button, picture_box, progress_bar, tab_control };
+// A link is a button drawn as a link's text: flat, underlined, in the
+// palette's link colour, with a pointing hand; found as a button.
+enum class ControlKind { label, edit_box, button, link, picture_box, progress_bar, tab_control };
 
 // Where a handler runs.
 enum class HandlerThread {
@@ -171,6 +173,9 @@ public:
     // The order in which Tab moves the keyboard focus through these controls;
     // the focus starts on the first.
     void set_tab_order(const std::vector<Text>& names);
+    // Runs `task` on the GUI thread after every property write made before
+    // it, from any thread; dropped when the window goes first.
+    void post(std::function<void()> task);
     // Runs `handler` on the GUI thread when Escape is pressed in the window,
     // whichever of its controls has the focus.
     void on_escape(std::function<void()> handler);
