@@ -1,8 +1,10 @@
 #include "app/download.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "app/folder_record.h"
 #include "picture_fetch.h"
 #include "picture_file.h"
 #include "picture_pipeline.h"
@@ -66,12 +68,29 @@ void report_done(DownloadRun& run, MainWindowView& view, int i)
     report_picture_done(view, i, total_of(run), run.picture_count_text);
 }
 
-// Pictures `first` to `last` one after another, each shown as soon as it is written.
+// Pictures `first` to `last` of the run, saved together; `left_alone`
+// marks, by number - first, those whose file is kept as it is.
+struct Batch {
+    int first;
+    int last;
+    std::vector<bool> left_alone;
+
+    JobEnd save(DownloadRun& run, MainWindowView& view, int i, RunTally& tally, const std::stop_token& stop) const
+    {
+        if (!left_alone.empty() && left_alone[static_cast<std::size_t>(i - first)]) {
+            ++tally.not_saved;
+            return JobEnd::done;
+        }
+        return save_picture(run, view, i, tally, stop);
+    }
+};
+
+// The pictures one after another, each shown as soon as it is written.
 JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, const std::stop_token& stop,
-                    int first, int last)
+                    const Batch& batch)
 {
-    for (int i = first; i <= last; ++i) {
-        if (save_picture(run, view, i, tally, stop) == JobEnd::stopped)
+    for (int i = batch.first; i <= batch.last; ++i) {
+        if (batch.save(run, view, i, tally, stop) == JobEnd::stopped)
             return JobEnd::stopped;
         report_done(run, view, i);
     }
@@ -81,16 +100,31 @@ JobEnd save_in_turn(DownloadRun& run, MainWindowView& view, RunTally& tally, con
 // Several pictures in flight at once; each is shown once it and every
 // picture before it are written, so the captions still count up one by one.
 JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, RunTally& tally, const std::stop_token& stop,
-                         int first, int last)
+                         const Batch& batch)
 {
-    PicturePipeline pipeline(first, last, run.settings.parallel,
-                             [&run, &view, &tally, &stop](int i) { return save_picture(run, view, i, tally, stop); });
-    for (int i = first; i <= last; ++i) {
+    PicturePipeline pipeline(batch.first, batch.last, run.settings.parallel, [&run, &view, &tally, &stop, &batch](int i) {
+        return batch.save(run, view, i, tally, stop);
+    });
+    for (int i = batch.first; i <= batch.last; ++i) {
         if (!pipeline.wait_for(i))
             return JobEnd::stopped;
         report_done(run, view, i);
     }
     return JobEnd::done;
+}
+
+// The pictures the run took from the search, `first` to `last`, whose file
+// is there already and was not written by an earlier download of the
+// uploader: nobody was asked, as the run began, whether to replace them.
+std::vector<bool> files_not_asked_about(const DownloadRun& run, int first, int last)
+{
+    const std::vector<std::filesystem::path> foreign = files_to_replace(run.folder, run.uploader_id, last);
+    std::vector<bool> left_alone(static_cast<std::size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        left_alone[static_cast<std::size_t>(i - first)] =
+            std::find(foreign.begin(), foreign.end(), picture_file_path(run.folder, i)) != foreign.end();
+    }
+    return left_alone;
 }
 
 // Every picture of the run, and of a run that follows a search every one
@@ -99,17 +133,19 @@ JobEnd save_side_by_side(DownloadRun& run, MainWindowView& view, RunTally& tally
 // list while it grows.
 JobEnd save_all(DownloadRun& run, MainWindowView& view, RunTally& tally, const std::stop_token& stop)
 {
-    int first = 1;
-    do {
-        const int last = run.picture_urls.count();
-        const bool one_at_a_time = run.settings.parallel <= 1 || last - first < 1;
-        const JobEnd end = one_at_a_time ? save_in_turn(run, view, tally, stop, first, last)
-                                         : save_side_by_side(run, view, tally, stop, first, last);
+    Batch batch{1, run.picture_urls.count(), {}};
+    for (;;) {
+        const bool one_at_a_time = run.settings.parallel <= 1 || batch.last - batch.first < 1;
+        const JobEnd end = one_at_a_time ? save_in_turn(run, view, tally, stop, batch)
+                                         : save_side_by_side(run, view, tally, stop, batch);
         if (end == JobEnd::stopped)
             return JobEnd::stopped;
-        first = last + 1;
-    } while (run.search && run.search->take_more(run.picture_urls, stop));
-    return JobEnd::done;
+        if (!run.search || !run.search->take_more(run.picture_urls, stop))
+            return JobEnd::done;
+        const int first = batch.last + 1;
+        const int last = run.picture_urls.count();
+        batch = {first, last, files_not_asked_about(run, first, last)};
+    }
 }
 
 } // namespace
@@ -156,8 +192,10 @@ DownloadRun take_download_run(AppState& state, const MainWindowView& view, std::
     std::lock_guard lock(state.picture_list_mutex);
     run.picture_urls = state.PictureUrlList;
     run.picture_count_text = state.picture_count_text;
-    if (search && !search->ended())
+    if (search && !search->ended()) {
         run.search = std::move(search);
+        run.uploader_id = state.uploader_id;
+    }
     return run;
 }
 

@@ -1,13 +1,17 @@
 // "开始下载" pressed while the search of the picture posts goes on: the run
 // saves every picture the search finds until it ends, counting them as they
 // come in 标签3, which the search's own count leaves alone meanwhile; a stop
-// or a new identification ends a run that waits for the search.
+// or a new identification ends a run that waits for the search; and the
+// files of pictures found after the start are replaced only when the
+// uploader's own.
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/folder_record.h"
 #include "desktop_fixture.h"
 #include "fake_service.h"
 #include "picture_posts_fake.h"
@@ -187,6 +191,49 @@ TEST_F(DownloadFollowingTheSearch, ANewIdentificationEndsTheRunWithTheOldUploade
                             [](const Text& shown) { return text::find(shown, "正在下载") == 1; }),
               3);
 }
+
+// The save folder was checked for the pictures found when the run began;
+// a file of a picture found later that is there already was asked about by
+// nobody, so the run replaces it only when the uploader's earlier download
+// wrote it.
+struct LaterFileCase {
+    std::string name;
+    bool written_by_the_uploaders_download;
+    const char* last_caption;
+};
+
+void PrintTo(const LaterFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FileOfAPictureFoundLater : public DownloadFollowingTheSearch, public testing::WithParamInterface<LaterFileCase> {};
+
+TEST_P(FileOfAPictureFoundLater, IsReplacedOnlyWhenTheUploadersOwn)
+{
+    const bool uploaders_own = GetParam().written_by_the_uploaders_download;
+    std::ofstream(folder.path() / "4.jpg") << "there before";
+    if (uploaders_own) {
+        ASSERT_TRUE(remember_download(folder.path(), kUploader, 5));
+    }
+    identify_and_wait_for_the_second_page();
+    start_and_record();
+    ASSERT_TRUE(shown("正在下载  2/2"));
+    service.api().release();
+    service.api().release();
+    ASSERT_TRUE(shown(GetParam().last_caption));
+    workers.wait_all();
+
+    EXPECT_EQ(folder.content("4.jpg"), uploaders_own ? FakeService::picture_bytes(4) : "there before");
+    EXPECT_EQ(service.picture_requests(4), uploaders_own ? 1 : 0);
+    for (int number : {1, 2, 3, 5})
+        EXPECT_EQ(folder.content(std::to_string(number) + ".jpg"), FakeService::picture_bytes(number)) << number;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, FileOfAPictureFoundLater, testing::Values(
+    LaterFileCase{"the_users_own_file", false, "下载完毕  4/5"},
+    LaterFileCase{"the_uploaders_earlier_picture", true, "下载完毕  5"}),
+    [](const testing::TestParamInfo<LaterFileCase>& c) { return c.param.name; });
 
 } // namespace
 } // namespace fernwick::desktop

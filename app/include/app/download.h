@@ -31,6 +31,11 @@ struct DownloadRun {
     // the run then goes on with every picture the search finds after those
     // it took, until the search ends, and its count is every picture found.
     std::shared_ptr<PictureFeed> search = nullptr;
+    // The uploader a run that follows a search downloads for. Nobody was
+    // asked, as the run began, about the files of the pictures found after:
+    // such a file that is there already stays as it is, unless an earlier
+    // download of the uploader wrote it (as its folder record tells).
+    Text uploader_id = {};
 };
 
 // What a run saved: the pictures whose 2xx reply arrived whole and was
