@@ -57,18 +57,17 @@ protected:
     platform::ui::Window& controls() { return window.window(); }
     Text caption(const char* label) { return controls().label(label).caption(); }
 
-    // Identifies the uploader, and waits until the search has found the
-    // first post's two pictures and waits for the second listing page.
-    void identify_and_wait_for_the_second_page()
+    // Identifies the uploader; true once the search has found the first
+    // post's two pictures and waits for the second listing page.
+    [[nodiscard]] bool identify_up_to_the_second_page()
     {
         controls().edit_box("编辑框1").set_text(Text(std::string("https://space.bilibili.com/") + kUploader));
-        ASSERT_TRUE(process_events_until([&] {
+        return process_events_until([&] {
             const auto requests = service.api().requests();
             return std::any_of(requests.begin(), requests.end(), [](const auto& request) {
-                return request.target() == PicturePostsFake::listing_target(kUploader, "555001");
-            });
-        }));
-        ASSERT_TRUE(process_events_until([&] { return caption("标签3") == Text("发现图片  2"); }));
+                       return request.target() == PicturePostsFake::listing_target(kUploader, "555001");
+                   }) && caption("标签3") == Text("发现图片  2");
+        });
     }
 
     // Presses "开始下载" and records 标签3 from then on.
@@ -87,14 +86,14 @@ protected:
     FakeService service;
     PicturePostsFake posts{service};
     std::unique_ptr<AppState> state = app_state_init();
+    std::vector<Text> progress; // 标签3 from the press on, as the GUI thread shows it
     DownloadWorkers workers;
     MainWindow window{*state, workers, {.interval_milliseconds = 0, .risk_wait_milliseconds = 0}};
-    std::vector<Text> progress; // 标签3 from the press on, as the GUI thread shows it
 };
 
 TEST_F(DownloadFollowingTheSearch, SavesEveryPictureTheSearchFindsCountingThemAsTheyCome)
 {
-    identify_and_wait_for_the_second_page();
+    ASSERT_TRUE(identify_up_to_the_second_page());
     start_and_record();
     ASSERT_TRUE(shown("正在下载  2/2"));
     service.api().release();
@@ -137,7 +136,7 @@ class RunWaitingForTheSearch : public DownloadFollowingTheSearch, public testing
 
 TEST_P(RunWaitingForTheSearch, EndsAtOnceWithWhatItSaved)
 {
-    identify_and_wait_for_the_second_page();
+    ASSERT_TRUE(identify_up_to_the_second_page());
     start_and_record();
     ASSERT_TRUE(shown("正在下载  2/2"));
     ASSERT_TRUE(process_events_until([&] { return controls().button(kStopButton).shown(); }));
@@ -175,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, RunWaitingForTheSearch, testing::Values(
 TEST_F(DownloadFollowingTheSearch, ANewIdentificationEndsTheRunWithTheOldUploadersPictures)
 {
     posts.set_posts("666", {{{"666001", {picture(6)}, {}}}});
-    identify_and_wait_for_the_second_page();
+    ASSERT_TRUE(identify_up_to_the_second_page());
     start_and_record();
     ASSERT_TRUE(shown("正在下载  2/2"));
 
@@ -216,7 +215,7 @@ TEST_P(FileOfAPictureFoundLater, IsReplacedOnlyWhenTheUploadersOwn)
     if (uploaders_own) {
         ASSERT_TRUE(remember_download(folder.path(), kUploader, 5));
     }
-    identify_and_wait_for_the_second_page();
+    ASSERT_TRUE(identify_up_to_the_second_page());
     start_and_record();
     ASSERT_TRUE(shown("正在下载  2/2"));
     service.api().release();
