@@ -4,9 +4,11 @@
 
 namespace fernwick {
 
-PicturePipeline::PicturePipeline(int count, int lanes, Job job)
-    : job_(std::move(job)), done_(static_cast<std::size_t>(std::max(count, 0)))
+PicturePipeline::PicturePipeline(int first, int last, int lanes, Job job)
+    : job_(std::move(job)), first_(first), done_(static_cast<std::size_t>(std::max(last - first + 1, 0))),
+      next_number_(first)
 {
+    const int count = static_cast<int>(done_.size());
     // Counted before any lane starts: a lane that finishes counts itself out.
     const int lane_count = std::clamp(lanes, 1, std::max(count, 1));
     lanes_running_ = lane_count;
@@ -22,7 +24,7 @@ PicturePipeline::~PicturePipeline()
 
 bool PicturePipeline::wait_for(int number)
 {
-    const auto index = static_cast<std::size_t>(number - 1);
+    const auto index = static_cast<std::size_t>(number - first_);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return done_[index] || stopped_ || lanes_running_ == 0; });
     return done_[index];
@@ -31,7 +33,7 @@ bool PicturePipeline::wait_for(int number)
 void PicturePipeline::run_lane()
 {
     std::unique_lock lock(mutex_);
-    while (!stopped_ && next_number_ <= static_cast<int>(done_.size())) {
+    while (!stopped_ && next_number_ < first_ + static_cast<int>(done_.size())) {
         const int number = next_number_++;
         lock.unlock();
         const JobEnd end = job_(number);
@@ -39,7 +41,7 @@ void PicturePipeline::run_lane()
         if (end == JobEnd::stopped)
             stopped_ = true;
         else
-            done_[static_cast<std::size_t>(number - 1)] = true;
+            done_[static_cast<std::size_t>(number - first_)] = true;
         changed_.notify_all();
     }
     --lanes_running_;

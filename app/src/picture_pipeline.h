@@ -21,17 +21,17 @@ public:
     // when the run was stopped meanwhile.
     using Job = std::function<JobEnd(int number)>;
 
-    // Starts `lanes` threads (at least 1, at most `count`), which take the
-    // numbers 1 to `count` in turn and run the job on each, until none is
-    // left or a job gives `stopped`. A lane holds one picture at a time, so
-    // at most `lanes` bodies are in hand at once.
-    PicturePipeline(int count, int lanes, Job job);
+    // Starts `lanes` threads (at least 1, at most one per number), which
+    // take the numbers `first` to `last` in turn and run the job on each,
+    // until none is left or a job gives `stopped`. A lane holds one picture
+    // at a time, so at most `lanes` bodies are in hand at once.
+    PicturePipeline(int first, int last, int lanes, Job job);
     // Waits for every lane, and so for every request in flight.
     ~PicturePipeline();
     PicturePipeline(const PicturePipeline&) = delete;
     PicturePipeline& operator=(const PicturePipeline&) = delete;
 
-    // Waits until the job of `number` (1 to `count`) has ended with `done`;
+    // Waits until the job of `number` (`first` to `last`) has ended with `done`;
     // false when the pipeline stopped first.
     [[nodiscard]] bool wait_for(int number);
 
@@ -41,8 +41,9 @@ private:
     Job job_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<bool> done_; // by number - 1
-    int next_number_ = 1;
+    const int first_;
+    std::vector<bool> done_; // by number - first_
+    int next_number_;
     int lanes_running_ = 0;
     bool stopped_ = false;
     std::vector<std::thread> lanes_;

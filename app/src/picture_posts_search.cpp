@@ -9,16 +9,16 @@
 namespace fernwick {
 namespace {
 
-// The findings of one search, written into the state and the view for as
-// long as its stop is not requested. The test and the write happen under the
-// picture list's mutex, which cancel() holds too when it requests the stop:
-// once cancel() has returned, nothing of the search lands any more.
+// The findings of one search, written into the state, its feed and the view
+// for as long as its stop is not requested. The test and the write happen
+// under the picture list's mutex, which cancel() holds too when it requests
+// the stop: once cancel() has returned, nothing of the search lands any more.
 class ListedFindings final : public PicturePostsFindings {
 public:
-    ListedFindings(AppState& state, MainWindowView& view, std::stop_token stop,
+    ListedFindings(AppState& state, MainWindowView& view, PictureFeed& feed, std::stop_token stop,
                    const PicturePostsSearch::RiskWaitListener& risk_wait_listener,
                    const PicturePostsSearch::CachedPostListener& cached_post_listener)
-        : state_(state), view_(view), stop_(std::move(stop)), risk_wait_listener_(risk_wait_listener),
+        : state_(state), view_(view), feed_(feed), stop_(std::move(stop)), risk_wait_listener_(risk_wait_listener),
           cached_post_listener_(cached_post_listener)
     {
     }
@@ -41,7 +41,14 @@ public:
         state_.PictureUrlList.append(address);
         const int count = state_.PictureUrlList.count();
         state_.picture_count_text = text::decimal(count);
-        report_pictures_found(view_, count, state_.picture_count_text);
+        // A download that follows the search shows its own progress in 标签3
+        // meanwhile; the count still reaches the view in numbers.
+        feed_.add(address, [&](bool followed) {
+            if (followed)
+                view_.pictures_found(count);
+            else
+                report_pictures_found(view_, count, state_.picture_count_text);
+        });
     }
 
     void risk_wait(int seconds_left) override
@@ -78,17 +85,18 @@ public:
 private:
     AppState& state_;
     MainWindowView& view_;
+    PictureFeed& feed_;
     const std::stop_token stop_;
     const PicturePostsSearch::RiskWaitListener& risk_wait_listener_;
     const PicturePostsSearch::CachedPostListener& cached_post_listener_;
 };
 
-PicturePostsReport run_search(AppState& state, MainWindowView& view, const Text& uploader_id,
+PicturePostsReport run_search(AppState& state, MainWindowView& view, PictureFeed& feed, const Text& uploader_id,
                               const Text& profile_name, const PicturePostsManners& manners, const std::stop_token& stop,
                               const PicturePostsSearch::RiskWaitListener& risk_wait_listener,
                               const PicturePostsSearch::CachedPostListener& cached_post_listener)
 {
-    ListedFindings findings(state, view, stop, risk_wait_listener, cached_post_listener);
+    ListedFindings findings(state, view, feed, stop, risk_wait_listener, cached_post_listener);
     const UploaderNameWanted name_wanted = profile_name.empty() ? UploaderNameWanted::yes : UploaderNameWanted::no;
     const PicturePostsReport report = find_pictures_in_posts(uploader_id, name_wanted, manners, stop, findings);
     findings.finish(uploader_id, report);
@@ -117,6 +125,7 @@ void PicturePostsSearch::cancel()
     std::lock_guard lock(state_.picture_list_mutex);
     for (Search& search : searches_) {
         search.shared->stop.request_stop();
+        search.shared->feed->end();
     }
 }
 
@@ -129,7 +138,9 @@ void PicturePostsSearch::take_over(const Text& uploader_id, const Text& profile_
         const std::stop_callback follow_owner(owner, [&shared] { shared->stop.request_stop(); });
         const std::stop_token stop = shared->stop.get_token();
         const platform::WatchStop watch(stop);
-        shared->report = run_search(state, view, uploader_id, profile_name, manners, stop, listener, cached_listener);
+        shared->report =
+            run_search(state, view, *shared->feed, uploader_id, profile_name, manners, stop, listener, cached_listener);
+        shared->feed->end();
         shared->finished = true;
     });
     latest_ = shared;
@@ -144,6 +155,11 @@ std::optional<PicturePostsReport> PicturePostsSearch::wait()
     if (!latest_)
         return std::nullopt;
     return latest_->report;
+}
+
+std::shared_ptr<PictureFeed> PicturePostsSearch::latest_findings() const
+{
+    return latest_ ? latest_->feed : nullptr;
 }
 
 void PicturePostsSearch::join_finished()

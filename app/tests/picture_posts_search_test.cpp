@@ -1,8 +1,8 @@
 // The current source's search on its thread beside the thread that owns it:
 // a new identification cancelling a search that waits for an answer, stops
 // that end the source's waits, and the download of what a running search
-// found so far. Built with the thread sanitizer, these show that none of it
-// races.
+// found so far, or of every picture it finds when the run follows it. Built
+// with the thread sanitizer, these show that none of it races.
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "fake_service.h"
 #include "picture_posts_fake.h"
 #include "platform/inet.h"
+#include "platform/text_rules.h"
 #include "recording_view.h"
 #include "test_support/eventually.h"
 #include "test_support/printing.h"
@@ -193,6 +194,62 @@ TEST_F(CurrentSourceConcurrency, ADownloadDuringTheSearchTakesWhatItFoundSoFar)
     EXPECT_EQ(folder.content("2.jpg"), FakeService::picture_bytes(2));
     EXPECT_EQ(view.values_of(Control::标签3).back(), Text("下载完毕  2"));
 }
+
+// A run taken while the search goes on, one picture after another or
+// several at once, follows it: it saves every picture the search finds until
+// it ends, and 标签3 shows only its progress meanwhile, while the search's
+// count still reaches the view in numbers.
+struct FollowCase {
+    const char* name;
+    int parallel;
+    friend void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DownloadFollowingTheSearch : public CurrentSourceConcurrency, public testing::WithParamInterface<FollowCase> {};
+
+TEST_P(DownloadFollowingTheSearch, SavesEveryPictureItFinds)
+{
+    // The second listing page goes out when the test releases it.
+    const std::vector<FakePost> second_page{{"444002", {service.picture_url(3), service.picture_url(4)}, {}}};
+    posts.set_posts("444", {{{"444001", {service.picture_url(1), service.picture_url(2)}, {}}}, second_page});
+    posts.set_listing_page("444", "444001",
+                           {.bytes = PicturePostsFake::listing_reply(second_page, false), .after_releases = 1});
+    for (int number = 1; number <= 4; ++number)
+        service.set_picture(number, {testing_support::http_response("HTTP/1.1 200 OK", {}, FakeService::picture_bytes(number))});
+    identify("444");
+    ASSERT_TRUE(asked(PicturePostsFake::listing_target("444", "444001")));
+    ASSERT_TRUE(eventually([&] { return state->PictureUrlList.count() == 2; }));
+
+    DownloadWorkers workers;
+    start_download(take_download_run(*state, view, search->latest_findings(), {.parallel = GetParam().parallel}),
+                   view, workers);
+    const auto reported = [&](const std::string& report) {
+        return eventually([&] {
+            const std::vector<std::string> reports = view.reports();
+            return std::find(reports.begin(), reports.end(), report) != reports.end();
+        });
+    };
+    ASSERT_TRUE(reported("picture 2/2"));
+    service.api().release();
+    workers.wait_all();
+
+    for (int number = 1; number <= 4; ++number)
+        EXPECT_EQ(folder.content(std::to_string(number) + ".jpg"), FakeService::picture_bytes(number)) << number;
+    const std::vector<Text> captions = view.values_of(Control::标签3);
+    const auto began = std::find(captions.begin(), captions.end(), Text("正在下载  1/2"));
+    ASSERT_NE(began, captions.end());
+    for (auto shown = began; shown != captions.end() - 1; ++shown)
+        EXPECT_EQ(text::find(*shown, "正在下载"), 1) << std::string(shown->view());
+    EXPECT_EQ(captions.back(), Text("下载完毕  4"));
+    EXPECT_EQ(view.values_of(Control::进度条1).back(), Text("100"));
+    EXPECT_TRUE(reported("found 4")) << "the count still reaches the view in numbers";
+    EXPECT_TRUE(reported("saved 4/4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DownloadFollowingTheSearch, testing::Values(
+    FollowCase{"one_after_another", 1},
+    FollowCase{"side_by_side", 3}),
+    testing_support::NamedCase());
 
 } // namespace
 } // namespace fernwick

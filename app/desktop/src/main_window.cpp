@@ -128,10 +128,11 @@ void MainWindow::identify_uploader()
 }
 
 // A handler of the GUI thread, since it may open a message box; the run
-// itself goes on a worker of its own.
+// itself goes on a worker of its own, and follows the search of the picture
+// posts while that goes on.
 void MainWindow::start_download()
 {
-    DownloadRun run = take_download_run(state_, view_);
+    DownloadRun run = take_download_run(state_, view_, search_.latest_findings());
     if (!download_may_start(window_, run, state_.uploader_id))
         return;
     last_run_folder_ = run.folder;

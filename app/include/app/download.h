@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/download_settings.h"
 #include "app/main_window_view.h"
+#include "app/picture_feed.h"
 
 namespace fernwick {
 
@@ -26,6 +27,15 @@ struct DownloadRun {
     Text picture_count_text;
     std::filesystem::path folder;
     DownloadSettings settings;
+    // The search the run follows when it started while one was going on:
+    // the run then goes on with every picture the search finds after those
+    // it took, until the search ends, and its count is every picture found.
+    std::shared_ptr<PictureFeed> search = nullptr;
+    // The uploader a run that follows a search downloads for. Nobody was
+    // asked, as the run began, about the files of the pictures found after:
+    // such a file that is there already stays as it is, unless an earlier
+    // download of the uploader wrote it (as its folder record tells).
+    Text uploader_id = {};
 };
 
 // What a run saved: the pictures whose 2xx reply arrived whole and was
@@ -87,14 +97,21 @@ void start_download(AppState& state, MainWindowView& view, DownloadWorkers& work
 DownloadRun take_download_run(AppState& state, const MainWindowView& view, const DownloadSettings& settings = {});
 void start_download(DownloadRun run, MainWindowView& view, DownloadWorkers& workers);
 
+// The run over the list, following `search` (the findings of the search the
+// identification started last, if any) while that search goes on. A run
+// that follows a search leaves 标签3 to its own progress until it ends.
+DownloadRun take_download_run(AppState& state, const MainWindowView& view, std::shared_ptr<PictureFeed> search,
+                              const DownloadSettings& settings = {});
+
 // One run, from the first picture to "下载完毕  ". Picture i's caption and
 // position are shown once its file is written, for i = 1, 2, ... in turn,
 // however many requests are in flight. The last caption is "下载完毕  " and
 // the count when every picture was saved, and "下载完毕  S/N" (S saved of
 // the N tried) otherwise. Returns early once `stop` is requested, every
-// request in flight ended by then: with that last caption, where the
-// pictures the stop cut short count as tried and not saved, or, when
-// `silence` was requested too, writing nothing more. Gives what the run saved.
+// request in flight and every wait for the search ended by then: with that
+// last caption, where the pictures the stop cut short, and those found and
+// not begun, count as tried and not saved, or, when `silence` was requested
+// too, writing nothing more. Gives what the run saved.
 DownloadTally download_worker(DownloadRun& run, MainWindowView& view, const std::stop_token& stop,
                               const std::stop_token& silence = {});
 

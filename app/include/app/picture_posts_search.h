@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/identification.h"
 #include "app/main_window_view.h"
+#include "app/picture_feed.h"
 #include "app/picture_posts.h"
 
 namespace fernwick {
@@ -48,12 +49,17 @@ public:
     // the last one started met, nothing when none was started.
     std::optional<PicturePostsReport> wait();
 
+    // The findings of the search started last, as it finds them, for a
+    // download that follows it; nothing when none was started.
+    std::shared_ptr<PictureFeed> latest_findings() const;
+
 private:
     // What a search's thread shares with its owner.
     struct Shared {
         std::stop_source stop;  // ends the search's waits and its request in flight
         std::atomic<bool> finished{false};
         PicturePostsReport report;  // written before `finished`
+        const std::shared_ptr<PictureFeed> feed = std::make_shared<PictureFeed>();  // ended as the search ends
     };
     struct Search {
         std::thread thread;

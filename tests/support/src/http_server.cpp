@@ -48,6 +48,8 @@ struct TestHttpServer::Script {
     std::vector<RecordedRequest> requests;
     int in_flight = 0;
     int most_in_flight = 0;
+    int releases = 0;
+    bool stopping = false; // ends the waits for releases
 
     // The refusal of the first gate the request does not pass.
     const ScriptedResponse* refusal_for(const RecordedRequest& request) const
@@ -94,11 +96,12 @@ struct TestHttpServer::Script {
     }
 
     // Called as a response begins to go out, once the requests it waits for have come.
-    void begin_answer(int after_requests)
+    void begin_answer(const ScriptedResponse& response)
     {
         std::unique_lock lock(mutex);
         request_arrived.wait_for(lock, kLongestHold,
-                                 [&] { return static_cast<int>(requests.size()) >= after_requests; });
+                                 [&] { return static_cast<int>(requests.size()) >= response.after_requests; });
+        request_arrived.wait(lock, [&] { return releases >= response.after_releases || stopping; });
         --in_flight;
     }
 };
@@ -123,7 +126,7 @@ TestHttpServer::TestHttpServer(Security security) : script_(std::make_shared<Scr
             while (std::optional<RecordedRequest> request = read_request(connection, pending)) {
                 request->connection = number;
                 const ScriptedResponse response = script->record(std::move(*request));
-                script->begin_answer(response.after_requests);
+                script->begin_answer(response);
                 if (!connection.write_all(response.bytes))
                     return;
                 for (const DelayedPiece& piece : response.later) {
@@ -146,7 +149,23 @@ TestHttpServer::TestHttpServer(Security security) : script_(std::make_shared<Scr
         });
 }
 
-TestHttpServer::~TestHttpServer() = default;
+TestHttpServer::~TestHttpServer()
+{
+    {
+        const std::lock_guard lock(script_->mutex);
+        script_->stopping = true;
+    }
+    script_->request_arrived.notify_all();
+}
+
+void TestHttpServer::release()
+{
+    {
+        const std::lock_guard lock(script_->mutex);
+        ++script_->releases;
+    }
+    script_->request_arrived.notify_all();
+}
 
 int TestHttpServer::port() const
 {

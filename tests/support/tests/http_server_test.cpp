@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "test_support/forward_proxy.h"
 
@@ -135,6 +136,50 @@ TEST(TestHttpServer, StopsDuringADelayWithoutSendingTheRest)
     EXPECT_GT(recv(fd, buffer, sizeof buffer, 0), 0);
     server.reset(); // must return long before the delay is over
     EXPECT_EQ(recv(fd, buffer, sizeof buffer, 0), 0);
+    close(fd);
+}
+
+// Sends a request for `path` on a fresh connection and gives the socket.
+int sent_request(int port, const std::string& path)
+{
+    const int fd = connected_socket(port);
+    const std::string request = "GET " + path + " HTTP/1.1\r\n\r\n";
+    if (fd >= 0)
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+TEST(TestHttpServer, LetsAHeldResponseOutOnlyAfterItsReleases)
+{
+    TestHttpServer server;
+    server.respond("/first", {.bytes = "first", .after_releases = 1});
+    server.respond("/second", {.bytes = "second", .after_releases = 2});
+    const int first = sent_request(server.port(), "/first");
+    const int second = sent_request(server.port(), "/second");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    while (server.requests().size() < 2)
+        std::this_thread::yield();
+
+    server.release();
+    char buffer[64];
+    EXPECT_EQ(recv(first, buffer, sizeof buffer, 0), 5);
+    EXPECT_EQ(recv(second, buffer, sizeof buffer, MSG_DONTWAIT), -1) << "one release lets out only the first";
+    server.release();
+    EXPECT_EQ(recv(second, buffer, sizeof buffer, 0), 6);
+    close(first);
+    close(second);
+}
+
+TEST(TestHttpServer, StopsWhileAResponseAwaitsItsRelease)
+{
+    auto server = std::make_unique<TestHttpServer>();
+    server->respond("/held", {.bytes = "HTTP/1.1 200 OK\r\n", .after_releases = 1});
+    const int fd = sent_request(server->port(), "/held");
+    ASSERT_GE(fd, 0);
+    while (server->requests().empty())
+        std::this_thread::yield();
+    server.reset(); // must return although the response was never released
     close(fd);
 }
 

@@ -51,6 +51,9 @@ struct ScriptedResponse {
     // that requests a client makes side by side are certainly in flight
     // together; after ten seconds without them it goes out all the same.
     int after_requests = 0;
+    // Held back, too, until the test has called release() this many times,
+    // or the server stops: the test lets it out when it is ready.
+    int after_releases = 0;
 };
 
 // A response with the given status line and header lines, a Content-Length
@@ -87,6 +90,8 @@ public:
     // instead, as a service that turns away visitors without its cookie.
     void refuse_without_cookie(const std::string& path_prefix, const std::string& cookie_name,
                                ScriptedResponse refusal);
+    // Lets out the responses held for one more release (after_releases).
+    void release();
     std::vector<RecordedRequest> requests() const;
     // The most requests that were in flight at one moment: received, and
     // their responses not yet begun.
