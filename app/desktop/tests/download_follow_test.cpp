@@ -99,9 +99,12 @@ TEST_F(DownloadFollowingTheSearch, SavesEveryPictureTheSearchFindsCountingThemAs
     service.api().release();
     // The third page is still held: picture 4's caption counts what was found by then.
     ASSERT_TRUE(shown("正在下载  4/4"));
+    EXPECT_EQ(caption(kStatusLine), Text("正在下载：按 Esc 或「停止」可以停止"))
+        << "the search's news leaves the status line to the run";
     service.api().release();
     ASSERT_TRUE(shown("下载完毕  5"));
     workers.wait_all();
+    ASSERT_TRUE(process_events_until([&] { return caption(kStatusLine) == Text("保存了 5/5 张"); }));
 
     EXPECT_EQ(caption("标签1"), Text("识别完毕"));
     // Picture 3 is shown before or after the search found picture 4.
