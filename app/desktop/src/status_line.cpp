@@ -60,7 +60,7 @@ Text trouble_text(const IdentificationTrouble& trouble, int pictures_found)
     case Kind::no_pictures:
         return "这位UP主没有发布图片";
     case Kind::refused:
-        return Text("服务的风控拒绝了请求，已发现图片 ") + count_of(pictures_found) + " 张；请稍后或换个网络再试";
+        return Text("被风控拒绝，已发现图片 ") + count_of(pictures_found) + " 张；请稍后再试";
     case Kind::incomplete:
         return Text("发现图片 ") + count_of(pictures_found) + " 张，有些动态未能读取";
     }
@@ -136,8 +136,7 @@ void StatusLine::risk_wait(int seconds_left)
         show_unless_downloading(search_status());
         return;
     }
-    show_unless_downloading(captions::risk_wait(seconds_left) + "：服务的风控要求暂停，之后继续读取（已读 "
-                            + count_of(posts_read_) + " 篇）");
+    show_unless_downloading(captions::risk_wait(seconds_left) + "：暂停读取，已读 " + count_of(posts_read_) + " 篇");
 }
 
 void StatusLine::download_began(int)

@@ -94,7 +94,7 @@ TEST_F(StatusLineDuringARiskWait, ShowsTheTimeLeft)
     posts.set_listing_page("555", "", {PicturePostsFake::code_reply(-412)});
     identify("https://space.bilibili.com/555");
     ASSERT_TRUE(process_events_until([&] { return text::find(status(), "风控等待 ") == 1; })) << testing_support::escaped(status().view());
-    EXPECT_EQ(status(), Text("风控等待 60:00：服务的风控要求暂停，之后继续读取（已读 0 篇）"));
+    EXPECT_EQ(status(), Text("风控等待 60:00：暂停读取，已读 0 篇"));
 }
 
 // How an identification that found nothing, or not everything, ends.
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdentificationEnd, testing::Values(
             false, "没有这个UP主：服务说这个编号不存在"},
     EndCase{"no_identifier", "https://space.bilibili.com/", "", true, "地址里没有UP主的编号"},
     EndCase{"refused", "https://space.bilibili.com/412", "", true,
-            "服务的风控拒绝了请求，已发现图片 1 张；请稍后或换个网络再试"},
+            "被风控拒绝，已发现图片 1 张；请稍后再试"},
     EndCase{"incomplete", "https://space.bilibili.com/500", "", true, "发现图片 1 张，有些动态未能读取"}),
     testing_support::NamedCase());
 
