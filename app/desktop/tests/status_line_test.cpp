@@ -52,7 +52,7 @@ protected:
     MainWindow window;
 };
 
-TEST_F(StatusLineTest, GrowsTheWindowBeneathTheControlsAndHidesTheLinkAtFirst)
+TEST_F(StatusLineTest, StartsEmptyWithTheLinkAndTheStopButtonHidden)
 {
     EXPECT_EQ(status(), Text());
     EXPECT_FALSE(controls().button(kOpenFolderLink).shown());
